@@ -1,0 +1,8 @@
+// The information screens: F2 variable descriptions, F3 object values.
+#pragma once
+
+int f2();
+int ref(const char* name);
+int oref();
+void ref_help(const char* text);
+void ref_warn(const char* text, int seconds);

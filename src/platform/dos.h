@@ -1,0 +1,87 @@
+// DOS file and disk services on Linux: path mapping (DOS-style paths and
+// drive letters accepted), case-insensitive lookup of existing names,
+// directory search, drives, safe names and atomic saves.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+constexpr char kSep = '/';
+
+// Turn a stored or typed path into a native one: backslashes become '/',
+// "C:" is the root, "A:" is a floppy that is never ready, other letters come
+// from TAVO_DRIVES (D=/mnt/usb,E=/srv). Returns false when the drive does
+// not exist or is not ready. Relative paths stay relative.
+bool map_path(std::string_view in, std::string& native);
+
+// The existing file or directory that `native` names, matching each
+// component without regard to case when the exact name is absent; the
+// input unchanged when nothing matches (so new files get the name as
+// written).
+std::string resolve_ci(const std::string& native);
+
+// fopen on map_path + resolve_ci. Null (errno set) on failure.
+FILE* fopen_dos(const std::string& path, const char* mode);
+
+// Join a directory and a name with the platform separator.
+std::string join(std::string_view dir, std::string_view name);
+
+// A name built from user input that becomes one path component: refuses
+// empty names, separators ('/' and '\\'), ':', "..", control characters.
+bool safe_name(std::string_view name);
+
+// Whole-file atomic save: write into a temporary file in the same
+// directory, flush, rename over `path` keeping the old file's permissions.
+// On any failure the old file stays as it was and the temporary is removed.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();  // aborts unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  // Open the temporary for `path` (DOS or native); null on failure.
+  FILE* open(const std::string& path, bool binary = true);
+  FILE* file() const { return fp_; }
+  // Flush, close and rename; false (old file intact) on any error.
+  bool commit();
+  void abort();
+
+ private:
+  FILE* fp_ = nullptr;
+  std::string final_, temp_;
+};
+
+// Directory search (INT 21h 4Eh/4Fh). Attributes as DOS: 0x10 directory,
+// 0x01 read-only, 0x02 hidden, 0x20 archive.
+struct FindData {
+  std::string name;
+  uint8_t attrib = 0;
+  uint16_t time = 0;  // DOS packed time
+  uint16_t date = 0;  // DOS packed date
+  uint32_t size = 0;
+};
+// All entries of `dir` matching the DOS pattern (case-insensitive, "*.*"
+// matches names without a dot too) whose attributes fit `attrib` as DOS
+// find-first does (directories only when 0x10 is asked). "." and ".."
+// included for directories other than the root. Returns false when the
+// directory cannot be read.
+bool find_files(const std::string& dir, std::string_view pattern, int attrib,
+                std::vector<FindData>& out);
+
+// Drives: 0 = A, 2 = C, ... current drive, whether a drive exists / is
+// ready, the native root of a drive.
+int current_drive();
+int last_drive();  // highest mapped drive number
+bool drive_exists(int drive);
+bool drive_ready(int drive);
+std::string drive_root(int drive);
+
+// Current directory (native) and change of directory (DOS or native path).
+std::string getcwd_native();
+bool chdir_dos(const std::string& path);
+
+}  // namespace pc

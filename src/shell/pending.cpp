@@ -1,0 +1,44 @@
+// Commands whose modules are not built yet. Each tells the user so in a
+// warning box and hands the menu back on its own item. A module that
+// provides a command removes its line here.
+#include "shell/commands.h"
+#include "shell/globals.h"
+
+int rsf() { return not_built(5); }
+int wrsf(int) { return not_built(8); }
+int export_() { return not_built(9); }
+int wrt_sys() { return not_built(10); }
+int determ_a() { return not_built(12); }
+int mulcont() { return not_built(14); }
+int corran() { return not_built(15); }
+int bicont_display() { return not_built(16); }
+int mes_ass() { return not_built(17); }
+int logmul() { return not_built(18); }
+int blockrev() { return not_built(19); }
+int hist() { return not_built(20); }
+int categ() { return not_built(21); }
+int sel_obj() { return not_built(22); }
+int del_obj() { return not_built(23); }
+int aggreg() { return not_built(24); }
+int combine() { return not_built(25); }
+int fact_group() { return not_built(26); }
+int loglan() { return not_built(28); }
+int hypottst() { return not_built(MET); }
+int evhyp() { return not_built(MET); }
+int dinclass() { return not_built(36); }
+int trec() { return not_built(37); }
+int etalons() { return not_built(38); }
+int npartest() { return not_built(39); }
+int q_s_models() { return not_built(40); }
+int marchar() { return not_built(41); }
+int envir() { return not_built(42); }
+int param() { return not_built(44); }
+int import_() { return not_built(45); }
+int read_table() { return not_built(46); }
+int doverlay() { return not_built(47); }
+int read_sys() { return not_built(48); }
+int cluster() { return not_built(51); }
+int vred() { return not_built(52); }
+int matred() { return not_built(53); }
+int delvar() { return not_built(54); }
+int delpasv() { return not_built(55); }
