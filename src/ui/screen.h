@@ -8,6 +8,12 @@
 void set_video_mode(int mode);
 int get_video_mode();
 int get_current_page();
+// The active display page reported by get_current_page (0 normally; an
+// information screen may mark its own page while it is open).
+void set_current_page(int page);
+// The page the rectangle routines draw on: SCR, or the platform's text page
+// when SCR is not set yet.
+unsigned char* visible_page();
 int comp_attr(int fg, int bg, int blink);
 
 void d_write(unsigned char* screen, const char* text, int row, int col);
