@@ -1,0 +1,262 @@
+// The SPSS/PC+ system file layout: name fields, segment markers, a
+// hand-built file with split segments, and refusal of damaged headers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interchange/sysfile.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void put16(Bytes& b, unsigned v) {
+  b.push_back(v & 0xFF);
+  b.push_back((v >> 8) & 0xFF);
+}
+void put_text(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void put_double(Bytes& b, double d) {
+  unsigned char raw[8];
+  std::memcpy(raw, &d, 8);
+  b.insert(b.end(), raw, raw + 8);
+}
+
+// Header of a file with the given name fields, written out by hand.
+Bytes hand_header(const std::vector<std::string>& fields, unsigned ntype = 2) {
+  Bytes b;
+  b.push_back('K');
+  b.push_back(6);
+  put16(b, 30);
+  put16(b, 0);
+  put16(b, 0);
+  b.push_back(6);
+  std::string first = "Data exported from TAVO";
+  first.resize(72, ' ');
+  b.push_back(72);
+  put_text(b, first);
+  b.push_back(72);
+  b.push_back(72);
+  put_text(b, std::string(72, '$'));
+  b.push_back(72);
+  b.push_back(6);
+  put16(b, unsigned(fields.size()));
+  put16(b, 1);
+  put16(b, ntype);
+  b.push_back(6);
+  for (const auto& f : fields) {
+    b.push_back(12);
+    put_text(b, f);
+    b.push_back(12);
+  }
+  return b;
+}
+
+std::string field(const std::string& name, bool str) {
+  std::string f = std::string(8 - name.size(), ' ') + name + (str ? "$" : " ") + "   ";
+  return f;
+}
+
+TEST(SysNameField, RightAlignedUpperCaseWithStringMark) {
+  struct Case { const char* name; bool str; const char* field; } cases[] = {
+      {"age", false, "     AGE    "},
+      {"sex", true, "     SEX$   "},
+      {"longname", false, "LONGNAME    "},
+      {"x", true, "       X$   "},
+  };
+  for (const auto& c : cases) {
+    unsigned char f[12];
+    sys_name_field(c.name, c.str, f);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(f), 12), c.field) << c.name;
+    EXPECT_EQ(sys_field_name(f), std::string(c.field).substr(8 - std::strlen(c.name), std::strlen(c.name))) << c.name;
+  }
+}
+
+TEST(SysCase, MarkersFollowTheSegmentRules) {
+  struct Case {
+    int nd, nk;
+    std::vector<std::pair<int, int>> segments;  // start marker, bytes
+    int end_marker;
+  } cases[] = {
+      {3, 2, {{48, 48}}, 48},                  // one segment
+      {20, 0, {{129, 128}, {32, 32}}, 32},     // split after the 16th value
+      {16, 0, {{128, 128}}, 128},              // no split after the last value
+      {16, 1, {{129, 140}}, 12},               // no split after the last numeric value
+      {2, 20, {{129, 128}, {129, 128}}, 128},  // no empty segment after the last byte
+  };
+  for (const auto& c : cases) {
+    size_t payload = sys_case_payload(c.nd, c.nk, 2);
+    std::vector<unsigned char> data(payload);
+    for (size_t i = 0; i < payload; ++i) data[i] = static_cast<unsigned char>(i * 7 + 1);
+    std::string out;
+    sys_encode_case(data.data(), c.nd, c.nk, out);
+    std::string expect;
+    size_t at = 0;
+    for (size_t s = 0; s < c.segments.size(); ++s) {
+      if (s > 0) expect += char(129);
+      expect += char(c.segments[s].first);
+      expect.append(reinterpret_cast<const char*>(data.data()) + at, size_t(c.segments[s].second));
+      at += size_t(c.segments[s].second);
+    }
+    expect += char(c.end_marker);
+    EXPECT_EQ(at, payload) << c.nd << "+" << c.nk;
+    EXPECT_EQ(out, expect) << c.nd << "+" << c.nk;
+    EXPECT_EQ(out.size(), sys_case_bytes(c.nd, c.nk, 2));
+    std::vector<unsigned char> back(payload);
+    size_t pos = 0;
+    ASSERT_TRUE(sys_decode_case(reinterpret_cast<const unsigned char*>(out.data()), out.size(), pos,
+                                c.nd, c.nk, 2, back.data()));
+    EXPECT_EQ(pos, out.size());
+    EXPECT_EQ(back, data);
+  }
+}
+
+// 17 numeric and 11 string variables: a 268-byte case in three segments.
+struct HandFile {
+  Bytes bytes;
+  std::vector<std::string> numeric, strings;
+  std::vector<std::vector<double>> values;     // per case
+  std::vector<std::vector<std::string>> texts;  // per case, 12 characters
+};
+
+HandFile hand_file() {
+  HandFile h;
+  std::vector<std::string> fields;
+  for (int i = 1; i <= 17; ++i) {
+    h.numeric.push_back("N" + std::to_string(i));
+    fields.push_back(field(h.numeric.back(), false));
+  }
+  for (int i = 1; i <= 11; ++i) {
+    h.strings.push_back("S" + std::to_string(i));
+    fields.push_back(field(h.strings.back(), true));
+  }
+  h.bytes = hand_header(fields);
+  for (int c = 0; c < 2; ++c) {
+    std::vector<double> v;
+    std::vector<std::string> t;
+    for (int i = 0; i < 17; ++i) v.push_back(i == 5 && c == 1 ? kSysMissing : c * 100 + i + 0.25);
+    for (int i = 0; i < 11; ++i) {
+      std::string s = i == 3 && c == 0 ? "" : "cat" + std::to_string((i + c) % 4);
+      s.resize(12, ' ');
+      t.push_back(s);
+    }
+    // start 129, 16 doubles, split 129/129, the 17th double and 120 string
+    // bytes, split 129/12, the last 12 string bytes, end 12.
+    Bytes payload;
+    for (double d : v) put_double(payload, d);
+    for (const auto& s : t) put_text(payload, s);
+    h.bytes.push_back(129);
+    h.bytes.insert(h.bytes.end(), payload.begin(), payload.begin() + 128);
+    h.bytes.push_back(129);
+    h.bytes.push_back(129);
+    h.bytes.insert(h.bytes.end(), payload.begin() + 128, payload.begin() + 256);
+    h.bytes.push_back(129);
+    h.bytes.push_back(12);
+    h.bytes.insert(h.bytes.end(), payload.begin() + 256, payload.end());
+    h.bytes.push_back(12);
+    h.values.push_back(v);
+    h.texts.push_back(t);
+  }
+  return h;
+}
+
+TEST(SysFile, HandBuiltFileWithSplitSegmentsIsRead) {
+  HandFile h = hand_file();
+  SysHeader hdr;
+  ASSERT_EQ(sys_read_header(h.bytes.data(), h.bytes.size(), hdr), kSysOk);
+  EXPECT_EQ(hdr.nv, 28);
+  EXPECT_EQ(hdr.nd, 17);
+  EXPECT_EQ(hdr.nk, 11);
+  EXPECT_EQ(hdr.ntype, 2);
+  EXPECT_EQ(hdr.vars[16].name, "N17");
+  EXPECT_TRUE(hdr.vars[17].is_string);
+  EXPECT_EQ(hdr.vars[17].name, "S1");
+  size_t pos = hdr.data_start;
+  std::vector<unsigned char> payload(sys_case_payload(17, 11, 2));
+  for (int c = 0; c < 2; ++c) {
+    ASSERT_TRUE(sys_decode_case(h.bytes.data(), h.bytes.size(), pos, 17, 11, 2, payload.data()));
+    for (int i = 0; i < 17; ++i) EXPECT_EQ(sys_numeric(payload.data(), i, 2), h.values[size_t(c)][size_t(i)]);
+    for (int i = 0; i < 11; ++i)
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(payload.data()) + 136 + 12 * i, 12), h.texts[size_t(c)][size_t(i)]);
+  }
+  EXPECT_EQ(pos, h.bytes.size());
+  EXPECT_TRUE(sys_is_missing(sys_numeric(payload.data(), 5, 2), 2));
+}
+
+TEST(SysFile, WriterProducesTheHandBuiltFileByteForByte) {
+  HandFile h = hand_file();
+  std::string out;
+  sys_encode_header(h.numeric, h.strings, out);
+  std::vector<unsigned char> payload(sys_case_payload(17, 11, 2));
+  for (size_t c = 0; c < 2; ++c) {
+    for (int i = 0; i < 17; ++i) sys_put_double(payload.data(), i, h.values[c][size_t(i)]);
+    for (int i = 0; i < 11; ++i) std::memcpy(payload.data() + 136 + 12 * i, h.texts[c][size_t(i)].data(), 12);
+    sys_encode_case(payload.data(), 17, 11, out);
+  }
+  ASSERT_EQ(out.size(), h.bytes.size());
+  EXPECT_EQ(Bytes(out.begin(), out.end()), h.bytes);
+}
+
+TEST(SysFile, DamagedHeadersAreRefused) {
+  HandFile h = hand_file();
+  SysHeader hdr;
+  Bytes bad = h.bytes;
+  bad[0] = 'L';
+  EXPECT_EQ(sys_read_header(bad.data(), bad.size(), hdr), kSysBadSignature);
+  // Cut inside the comments, the dictionary and the name records.
+  for (size_t cut : {size_t(0), size_t(5), size_t(40), size_t(160), size_t(170), size_t(200)})
+    EXPECT_EQ(sys_read_header(h.bytes.data(), cut, hdr), kSysShort) << cut;
+  // nv and ntype sit after two comment records (9 + 148 bytes) and a marker.
+  size_t dict = 9 + 148 + 1;
+  struct { unsigned nv, ntype; } counts[] = {{0, 2}, {257, 2}, {28, 0}, {28, 3}};
+  for (auto c : counts) {
+    Bytes b = h.bytes;
+    b[dict] = c.nv & 0xFF;
+    b[dict + 1] = (c.nv >> 8) & 0xFF;
+    b[dict + 4] = c.ntype & 0xFF;
+    b[dict + 5] = 0;
+    EXPECT_EQ(sys_read_header(b.data(), b.size(), hdr), kSysBadCounts) << c.nv << " " << c.ntype;
+  }
+  // A comment record that never ends with "$" runs into the end of the file.
+  Bytes nodollar = h.bytes;
+  nodollar[9 + 74 + 1] = 'x';
+  nodollar.resize(9 + 74 * 2 + 20);
+  EXPECT_EQ(sys_read_header(nodollar.data(), nodollar.size(), hdr), kSysShort);
+}
+
+TEST(SysFile, CaseCutShortIsNotRead) {
+  HandFile h = hand_file();
+  SysHeader hdr;
+  ASSERT_EQ(sys_read_header(h.bytes.data(), h.bytes.size(), hdr), kSysOk);
+  std::vector<unsigned char> payload(sys_case_payload(17, 11, 2));
+  size_t pos = hdr.data_start;
+  size_t cut = h.bytes.size() - 5;  // inside the second case
+  ASSERT_TRUE(sys_decode_case(h.bytes.data(), cut, pos, 17, 11, 2, payload.data()));
+  EXPECT_FALSE(sys_decode_case(h.bytes.data(), cut, pos, 17, 11, 2, payload.data()));
+}
+
+TEST(SysFile, ExtraCommentRecordsAreSkipped) {
+  Bytes b = {'K', 6, 30, 0, 0, 0, 0, 0, 6};
+  for (int i = 0; i < 14; ++i) {
+    b.push_back(72);
+    put_text(b, std::string(72, i == 13 ? '$' : 'c'));
+    b.push_back(72);
+  }
+  b.push_back(6);
+  put16(b, 1);
+  put16(b, 1);
+  put16(b, 1);
+  b.push_back(6);
+  b.push_back(12);
+  put_text(b, field("W", false));
+  b.push_back(12);
+  SysHeader hdr;
+  ASSERT_EQ(sys_read_header(b.data(), b.size(), hdr), kSysOk);
+  EXPECT_EQ(hdr.comments.size(), 10u);
+  EXPECT_EQ(hdr.vars[0].name, "W");
+  EXPECT_EQ(hdr.data_start, b.size());
+  EXPECT_TRUE(sys_is_missing(double(float(kSysMissing)), 1));
+}
+
+}  // namespace
