@@ -1,0 +1,36 @@
+// PC console fonts in the PSF1/PSF2 formats (optionally gzip-compressed),
+// as Debian's console-setup ships them, with their Unicode tables.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pc {
+
+struct PsfFont {
+  int width = 0;
+  int height = 0;
+  int bytes_per_row = 0;
+  std::vector<uint8_t> glyphs;                   // count * height * bytes_per_row
+  int count = 0;
+  std::unordered_map<char32_t, int> by_unicode;  // code point -> glyph
+
+  // Glyph index of a code point, or -1.
+  int glyph_of(char32_t u) const;
+  // Row r (0..height-1) of glyph g as bits, most significant pixel first.
+  const uint8_t* row(int g, int r) const {
+    return glyphs.data() + (static_cast<size_t>(g) * height + r) * bytes_per_row;
+  }
+};
+
+// Parse a font image (already decompressed). False when it is not a PSF
+// font or its sizes do not fit the data.
+bool parse_psf(const std::vector<uint8_t>& data, PsfFont& out);
+// Read a .psf or .psf.gz file.
+bool load_psf(const std::string& path, PsfFont& out);
+// The 8x16 console font that shows most of the active code page; false
+// when none can be read.
+bool load_best_console_font(PsfFont& out);
+
+}  // namespace pc
