@@ -35,10 +35,8 @@ int envir() { return not_built(42); }
 int param() { return not_built(44); }
 int import_() { return not_built(45); }
 int read_table() { return not_built(46); }
-int doverlay() { return not_built(47); }
 int read_sys() { return not_built(48); }
 int cluster() { return not_built(51); }
 int vred() { return not_built(52); }
 int matred() { return not_built(53); }
-int delvar() { return not_built(54); }
 int delpasv() { return not_built(55); }

@@ -1,0 +1,137 @@
+// One-line field editors of the dialogues: words, five-digit numbers and
+// real numbers. Keys come through ifsmth, so the global keys work inside.
+#include "database/common6.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "database/globals.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace {
+
+enum class Filter { Any, Digits };
+
+// The shared editor; returns 1 accepted or kReadCancel. On acceptance CL
+// and CH hold the accepting key.
+int edit_field(std::string& text, int row, int col, int width, Filter filter) {
+  if (width < 1) width = 1;
+  aset_window_attr(row, col, row, col + width - 1, 0x30);
+  text.resize(static_cast<size_t>(width), ' ');
+  int cursor = 0;
+  bool insert = false, touched = false;
+  for (;;) {
+    fastWrite(text.c_str(), row, col, 0x30);
+    set_cursor(row, col + cursor);
+    if (insert) set_big_cursor(); else restore_cursor();
+    const int r = ifsmth(-1, " ");
+    if (!r) return kReadCancel;
+    const int c = CL, s = CH;
+    bool accept = false;
+    if (c == 27) return kReadCancel;
+    if (c == 13 || c == 9) {
+      accept = true;
+    } else if (c == 0) {
+      switch (s) {
+        case 71: cursor = 0; break;
+        case 75: if (cursor > 0) --cursor; else blah(); break;
+        case 77: if (cursor < width - 1) ++cursor; else blah(); break;
+        case 79: {
+          int e = width;
+          while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
+          cursor = e < width ? e : width - 1;
+          break;
+        }
+        case 82: insert = !insert; break;
+        case 83:
+          text.erase(static_cast<size_t>(cursor), 1);
+          text += ' ';
+          touched = true;
+          break;
+        case 63: accept = true; break;  // F5
+        case 72:
+        case 80:
+          if (MET == 45) accept = true;
+          break;
+        case 0: break;  // a global key handled by ifsmth
+        default: warn1(lex(276), 2); break;
+      }
+    } else if (c == 8) {
+      if (cursor > 0) {
+        text.erase(static_cast<size_t>(cursor - 1), 1);
+        text += ' ';
+        --cursor;
+        touched = true;
+      }
+    } else if (c >= 32 && c != 127) {
+      if (filter == Filter::Digits && (c < '0' || c > '9')) {
+        warn1(lex(276), 2);
+        continue;
+      }
+      if (!touched) {
+        // The first key of an untouched field clears the rest of it.
+        for (int i = cursor; i < width; ++i) text[static_cast<size_t>(i)] = ' ';
+      }
+      touched = true;
+      if (insert) {
+        text.insert(static_cast<size_t>(cursor), 1, static_cast<char>(c));
+        text.resize(static_cast<size_t>(width));
+      } else {
+        text[static_cast<size_t>(cursor)] = static_cast<char>(c);
+      }
+      if (cursor < width - 1) ++cursor;
+    }
+    if (accept) {
+      size_t e = text.size();
+      while (e > 0 && text[e - 1] == ' ') --e;
+      text.resize(e);
+      hide_cursor();
+      aset_window_attr(row, col, row, col + width - 1, 0x17);
+      CL = c;
+      CH = s;
+      return 1;
+    }
+  }
+}
+
+}  // namespace
+
+int readwd(char* buffer, int row, int col, int width) {
+  std::string text(buffer, strnlen(buffer, static_cast<size_t>(width)));
+  const int r = edit_field(text, row, col, width, Filter::Any);
+  if (r != 1) return r;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return 1;
+}
+
+int readnum(int row, int col) {
+  std::string text;
+  for (;;) {
+    if (edit_field(text, row, col, 5, Filter::Digits) != 1) return kReadCancel;
+    const long v = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
+    if (v <= 32767) return static_cast<int>(v);
+    warn1(lex(81), 2);
+    text.clear();
+  }
+}
+
+double readdub(char* buffer, int row, int col, int width) {
+  for (;;) {
+    if (readwd(buffer, row, col, width) != 1) return DMISVAL;
+    // The whole text must be one number ("1-2" or "--" is refused).
+    const char* t = buffer;
+    bool chars_ok = *t != '\0';
+    for (const char* p = t; *p; ++p)
+      if (!std::strchr("0123456789-.Ee", *p)) chars_ok = false;
+    char* end = nullptr;
+    errno = 0;
+    const double x = chars_ok ? std::strtod(t, &end) : 0.0;
+    if (chars_ok && end != t && *end == '\0' && errno != ERANGE && std::isfinite(x)) return x;
+    warn1(lex(276), 3);
+  }
+}

@@ -1,0 +1,277 @@
+// Data-on-disk access: the on-disk records of the active variables, the
+// buffered value readers, and command 47, the switch between data in
+// memory and data read from the variable files.
+#include "database/param.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "database/_alloc.h"
+#include "database/delvar.h"
+#include "database/globals.h"
+#include "database/varfile.h"
+#include "platform/dos.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+
+FileVar** FV = nullptr;
+
+namespace {
+
+int g_failed = 0;
+
+// One warning for the first failed read; later reads stay silent until
+// the flag is cleared, so a long scan shows one message, not thousands.
+void read_failure(int var, int obj) {
+  if (g_failed) return;
+  g_failed = 1;
+  std::string t = std::string(lex(155)) + " " + lex(25) + V[var]->name + "\" " + lex(50) +
+                  std::to_string(obj + 1);
+  warn1(t.c_str(), 3);
+}
+
+// Refill the buffer of var from obj on. false on a failed open, seek or read.
+bool refill(FileVar* f, int obj, size_t width, int nval) {
+  const int fd = ::open(f->path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int want = f->capacity;
+  if (want > nval - obj) want = nval - obj;
+  const ssize_t got = ::pread(fd, f->buffer, static_cast<size_t>(want) * width,
+                              static_cast<off_t>(f->offset + static_cast<long>(obj) * static_cast<long>(width)));
+  ::close(fd);
+  if (got < static_cast<ssize_t>(width)) return false;
+  f->first = obj;
+  f->count = static_cast<int>(static_cast<size_t>(got) / width);
+  return true;
+}
+
+std::string native_path(const std::string& dos) {
+  std::string n;
+  if (!pc::map_path(dos, n)) return dos;
+  return pc::resolve_ci(n);
+}
+
+}  // namespace
+
+int disk_read_failed() { return g_failed; }
+void clear_disk_failure() { g_failed = 0; }
+
+int get_ival(int var, int obj) {
+  if (var < 0 || var >= NV) return IMISVAL;
+  VARREF* v = V[var];
+  if (obj < 0 || obj >= static_cast<int>(v->nval)) return IMISVAL;
+  if (v->U.Q.ptr) return v->U.Q.ptr[obj];
+  FileVar* f = FV ? FV[var] : nullptr;
+  if (!f) {
+    read_failure(var, obj);
+    return IMISVAL;
+  }
+  if (obj < f->first || obj >= f->first + f->count) {
+    if (!refill(f, obj, 2, static_cast<int>(v->nval))) {
+      f->count = 0;
+      read_failure(var, obj);
+      return IMISVAL;
+    }
+  }
+  const auto* b = static_cast<const unsigned char*>(f->buffer) + 2 * (obj - f->first);
+  const int x = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
+  // An index outside the category list is counted as missing.
+  if (x != IMISVAL && (x < 0 || x >= v->U.Q.grd)) return IMISVAL;
+  return x;
+}
+
+double get_dval(int var, int obj) {
+  if (var < 0 || var >= NV) return DMISVAL;
+  VARREF* v = V[var];
+  if (obj < 0 || obj >= static_cast<int>(v->nval)) return DMISVAL;
+  if (v->U.C.ptr) return v->U.C.ptr[obj];
+  FileVar* f = FV ? FV[var] : nullptr;
+  if (!f) {
+    read_failure(var, obj);
+    return DMISVAL;
+  }
+  if (obj < f->first || obj >= f->first + f->count) {
+    if (!refill(f, obj, 8, static_cast<int>(v->nval))) {
+      f->count = 0;
+      read_failure(var, obj);
+      return DMISVAL;
+    }
+  }
+  const auto* b = static_cast<const unsigned char*>(f->buffer) + 8 * (obj - f->first);
+  uint64_t u = 0;
+  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
+  double d;
+  std::memcpy(&d, &u, 8);
+  return d;
+}
+
+void free_filevar(FileVar* f) {
+  if (!f) return;
+  _free(f->buffer, "param", 720);
+  f->~FileVar();
+  _free(f, "param", 714);
+}
+
+int over_struct(int var) {
+  VARREF* v = V[var];
+  auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
+  if (!rec) {
+    warn1(lex(16), 3);
+    return 0;
+  }
+  new (rec) FileVar{native_path(var_path(v->name)), 0, 0, nullptr, 0, 0};
+  FILE* f = pc::safe_name(v->name) ? std::fopen(rec->path.c_str(), "rb") : nullptr;
+  if (!f) {
+    free_filevar(rec);
+    warn1(lex(155), 3);
+    return 0;
+  }
+  const size_t width = is_continuous(v) ? 8 : 2;
+  for (int cap = 100; cap >= 4 && !rec->buffer; cap /= 2) {
+    rec->buffer = _malloc(static_cast<size_t>(cap) * width, "param", 720);
+    if (rec->buffer) rec->capacity = cap;
+  }
+  if (!rec->buffer) {
+    std::fclose(f);
+    free_filevar(rec);
+    warn1(lex(16), 3);
+    return 0;
+  }
+  // The file must still hold this variable: same kind, length and codes
+  // (the database directory may have changed since it was loaded).
+  TvdHeader h;
+  bool ok = tvd_read_header(f, h) == 1 && h.continuous() == is_continuous(v) &&
+            h.nval == static_cast<int>(v->nval);
+  if (ok && !h.continuous()) {
+    ok = h.grd == v->U.Q.grd;
+    for (int i = 0; ok && i < h.grd; ++i) ok = h.z[static_cast<size_t>(i)] == v->U.Q.z[i];
+  }
+  if (ok) {
+    std::fseek(f, 0, SEEK_END);
+    ok = std::ftell(f) >= h.offset + static_cast<long>(h.nval) * static_cast<long>(width);
+  }
+  std::fclose(f);
+  if (!ok) {
+    free_filevar(rec);
+    warn1(lex(155), 4);
+    return 0;
+  }
+  rec->offset = h.offset;
+  FV[var] = rec;
+  return 1;
+}
+
+int prep_read() {
+  if (NV == 0) return 1;
+  auto** table = static_cast<FileVar**>(_calloc(static_cast<size_t>(NV), sizeof(FileVar*), "param", 690));
+  if (!table) {
+    warn1(lex(16), 3);
+    return 0;
+  }
+  FileVar** old = FV;
+  FV = table;
+  for (int i = 0; i < NV; ++i) {
+    if (!over_struct(i)) {
+      for (int j = 0; j < i; ++j) free_filevar(FV[j]);
+      _free(FV, "param", 690);
+      FV = old;
+      return 0;
+    }
+  }
+  _free(old, "param", 690);
+  return 1;
+}
+
+int varread(int var) {
+  VARREF* v = V[var];
+  const bool cont = is_continuous(v);
+  if (cont ? v->U.C.ptr != nullptr : v->U.Q.ptr != nullptr) return static_cast<int>(v->nval);
+  void* arr = cont ? _malloc(v->nval * 8, "param", 587) : _malloc(v->nval * sizeof(int), "param", 602);
+  if (!arr) {
+    warn(lex(16));
+    return ifsmth(-1, " ") ? -1 : 0;
+  }
+  clear_disk_failure();
+  for (unsigned o = 0; o < v->nval && !disk_read_failed(); ++o) {
+    if (cont)
+      static_cast<double*>(arr)[o] = get_dval(var, static_cast<int>(o));
+    else
+      static_cast<int*>(arr)[o] = get_ival(var, static_cast<int>(o));
+  }
+  if (disk_read_failed()) {
+    clear_disk_failure();
+    _free(arr, "param", 587);
+    return 0;
+  }
+  if (cont)
+    v->U.C.ptr = static_cast<double*>(arr);
+  else
+    v->U.Q.ptr = static_cast<int*>(arr);
+  if (FV) {
+    free_filevar(FV[var]);
+    FV[var] = nullptr;
+  }
+  return static_cast<int>(v->nval);
+}
+
+void frmem() {
+  for (int i = 0; i < NV; ++i) {
+    VARREF* v = V[i];
+    if (is_continuous(v)) {
+      _free(v->U.C.ptr, "rsf", 465);
+      v->U.C.ptr = nullptr;
+    } else {
+      _free(v->U.Q.ptr, "rsf", 417);
+      v->U.Q.ptr = nullptr;
+    }
+  }
+}
+
+int doverlay() {
+  if (EACHREAD) {
+    for (int i = 0; i < NV;) {
+      process();
+      online_help(lex(41));
+      const int r = varread(i);
+      if (r <= 0) {
+        const std::string quoted = std::string(lex(246)) + " \"" + V[i]->name + "\" ";
+        for (int k : {486, 487}) {
+          warn((quoted + lex(k)).c_str());
+          if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
+        }
+        delete_var(i);
+        continue;
+      }
+      if (r != static_cast<int>(V[i]->nval)) {
+        warn((std::string(lex(20)) + V[i]->name).c_str());
+        ifsmth(-1, " ");
+        return 0;
+      }
+      ++i;
+    }
+    if (FV) {
+      for (int i = 0; i < NV; ++i) free_filevar(FV[i]);
+      _free(FV, "param", 690);
+      FV = nullptr;
+    }
+    EACHREAD = 0;
+    wt();
+    return MET;
+  }
+  if (NEW > 0) {
+    warn1(lex(466), 4);
+    return MET;
+  }
+  if (prep_read()) {
+    frmem();
+    EACHREAD = 1;
+  }
+  wt();
+  return MET;
+}

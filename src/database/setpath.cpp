@@ -1,0 +1,97 @@
+// The database-directory dialogue.
+#include <cstring>
+#include <string>
+
+#include "database/common6.h"
+#include "database/globals.h"
+#include "database/varfile.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+#if __has_include("ui/file_pan.h")
+#include "ui/file_pan.h"
+#define TAVO_HAVE_FILE_PANEL 1
+#endif
+
+namespace {
+
+// The file panel on path; -1 when it cannot be offered.
+int open_panel(char* path, char (*selection)[13], int* count) {
+#ifdef TAVO_HAVE_FILE_PANEL
+  return file_panel(path, selection, count);
+#else
+  (void)path;
+  (void)selection;
+  (void)count;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+int setpath(char* path, int* count, char (*selection)[13]) {
+  workarea_set();
+  wt();
+  const int room = count ? *count : 0;
+  if (count) *count = 0;
+  for (;;) {
+    set_window_attr(4, 19, 6, 61, 7, 1, 0);
+    clear_text_window(SCR, 4, 19, 6, 61);
+    frame(4, 19, 6, 61);
+    const char* label = lex(28);
+    const int llen = static_cast<int>(std::strlen(label));
+    fastText(label, 5, 21);
+    int width = 38 - llen;
+    if (width < 8) width = 8;
+    char buf[81];
+    std::snprintf(buf, sizeof buf, "%s", path);
+    if (readwd(buf, 5, 21 + llen, width) != 1) return 0;
+    const bool f5 = CL == 0 && CH == 63;
+    std::string p(buf);
+    const bool star = !p.empty() && p.back() == '*';
+    // While data are read from disk the directory cannot change (compared
+    // exactly: on this system letter case tells directories apart).
+    if (EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
+      warn(lex(27));
+      if (!ifsmth(-1, " ")) return 0;
+      continue;
+    }
+    if (!star && !f5) {
+      if (p.size() >= 78) {
+        warn1(lex(150), 3);
+        continue;
+      }
+      std::snprintf(path, 80, "%s", p.c_str());
+      return 1;
+    }
+    if (MET != 5 && MET != 55) {
+      if (star) p.pop_back();
+      std::snprintf(path, 80, "%s", p.c_str());
+      return 1;
+    }
+    if (star) p.pop_back();  // the pattern replaces the trailing "*"
+    if (p.size() >= 4 && p.substr(p.size() - 4).find('.') != std::string::npos) {
+      warn1(lex(543), 3);
+      continue;
+    }
+    while (!p.empty() && (p.back() == '/' || p.back() == '\\')) p.pop_back();
+    std::string pattern = (p.empty() ? std::string(".") : p) + "/*.tvd";
+    if (pattern.size() >= 80) {
+      warn1(lex(150), 3);
+      continue;
+    }
+    char pbuf[80];
+    std::snprintf(pbuf, sizeof pbuf, "%s", pattern.c_str());
+    int n = room;
+    const int r = open_panel(pbuf, selection, &n);
+    // A choice ends the dialogue; a failure or Esc asks for the path again.
+    if (r == 1 && !IND4) {
+      std::snprintf(path, 80, "%s", pbuf);
+      if (count) *count = n;
+      return 1;
+    }
+    if (r == 0 && !IND4) return 0;
+    if (r < 0) warn1(lex(155), 2);
+  }
+}

@@ -1,0 +1,10 @@
+// Table files: a frequency table with its row and column names.
+#pragma once
+#include <cstdio>
+
+int wrttab(const char* path);
+// Read the next number of f into the work buffer (finp_buffer()).
+// 1 read; -1 end of file; -2 a character that may not stand in a number;
+// 0 the user gave up after an overlong number.
+int finp(FILE* f);
+const char* finp_buffer();

@@ -1,0 +1,155 @@
+// The growing single-line text editor with horizontal scrolling.
+#include "ui/stred.h"
+
+#include <cstring>
+#include <string>
+
+#include "database/_alloc.h"
+#include "shell/globals.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int kStep = 16;
+
+int text_len(const char* t) { return static_cast<int>(std::strlen(t)); }
+
+void refuse_growth(int seconds) { warn1(lex(16), seconds); }
+
+}  // namespace
+
+int strealloc(char** text, int size) {
+  if (size < 1 || size > kStrMax) return 0;
+  int old = *text ? text_len(*text) : 0;
+  void* p = _realloc(*text, static_cast<size_t>(size));
+  if (!p) return 0;
+  char* t = static_cast<char*>(p);
+  if (!*text) old = 0;
+  for (int i = old; i < size - 1; ++i) t[i] = ' ';
+  t[size - 1] = '\0';
+  *text = t;
+  return 1;
+}
+
+int stredit(char** text, int row, int left, int right) {
+  if (right < left) right = left;
+  const int width = right - left + 1;
+  aset_window_attr(row, left, row, right, 0x30);
+  if (!*text) {
+    if (!strealloc(text, 1)) {
+      refuse_growth(4);
+      return 0x011B;
+    }
+  }
+  if (text_len(*text) < width && !strealloc(text, width + 1)) refuse_growth(4);
+  int offset = 0, cursor = 0;
+  bool insert = true, touched = false;
+  int finish = 0;
+  for (;;) {
+    char* t = *text;
+    const int len = text_len(t);
+    std::string shown;
+    for (int i = 0; i < width; ++i) shown += offset + i < len ? t[offset + i] : ' ';
+    fastWrite(shown.c_str(), row, left, 0x30);
+    set_cursor(row, left + (cursor - offset));
+    if (insert) set_big_cursor(); else restore_cursor();
+    const int key = agetch();
+    const int c = key & 0xFF, scan = (key >> 8) & 0xFF;
+    if (c == 13 || c == 27 || c == 9 || (c == 0 && scan == 15)) {
+      finish = c == 13 ? 0x1C0D : c == 27 ? 0x011B : c == 9 ? 0x0F09 : 0x0F00;
+      break;
+    }
+    if (c == 0) {
+      switch (scan) {
+        case 71:  // Home
+          offset = cursor = 0;
+          break;
+        case 75:  // Left
+          if (cursor > 0) {
+            --cursor;
+            if (cursor < offset) offset = cursor;
+          }
+          break;
+        case 77:  // Right
+          if (cursor + 1 >= len && !strealloc(text, len + 1 + kStep)) {
+            refuse_growth(3);
+            break;
+          }
+          ++cursor;
+          if (cursor - offset >= width) offset = cursor - width + 1;
+          break;
+        case 79: {  // End: after the last non-blank character
+          int e = len;
+          while (e > 0 && t[e - 1] == ' ') --e;
+          if (e >= len && !strealloc(text, len + 1 + kStep)) {
+            refuse_growth(3);
+            e = len - 1;
+          }
+          cursor = e < 0 ? 0 : e;
+          offset = cursor - width + 1 > 0 ? cursor - width + 1 : 0;
+          if (cursor < offset) offset = cursor;
+          break;
+        }
+        case 82:  // Ins
+          insert = !insert;
+          break;
+        case 83:  // Del: a blank enters at the end
+          if (cursor < len) {
+            std::memmove(t + cursor, t + cursor + 1, static_cast<size_t>(len - cursor));
+            t[len - 1] = ' ';
+            touched = true;
+          }
+          break;
+        default:
+          warn1(lex(276), 2);
+          break;
+      }
+      continue;
+    }
+    if (c == 8) {  // Backspace
+      if (cursor > 0) {
+        std::memmove(t + cursor - 1, t + cursor, static_cast<size_t>(len - cursor + 1));
+        t[len - 1] = ' ';
+        t[len] = '\0';
+        --cursor;
+        if (cursor < offset) offset = cursor;
+        touched = true;
+      }
+      continue;
+    }
+    if (c < 32 || c == 127) {
+      warn1(lex(276), 2);
+      continue;
+    }
+    if (!touched && cursor == 0) std::memset(t, ' ', static_cast<size_t>(len));
+    touched = true;
+    // Room for the character: the buffer grows when its last cell is taken.
+    const bool full = insert ? t[len - 1] != ' ' : cursor + 1 >= len;
+    if (full && !strealloc(text, len + 1 + kStep)) {
+      refuse_growth(3);
+      continue;
+    }
+    t = *text;
+    const int n = text_len(t);
+    if (insert) std::memmove(t + cursor + 1, t + cursor, static_cast<size_t>(n - cursor - 1));
+    t[cursor] = static_cast<char>(c);
+    ++cursor;
+    if (cursor - offset >= width) offset = cursor - width + 1;
+  }
+  // Cut trailing blanks and give back the unused space.
+  char* t = *text;
+  int len = text_len(t);
+  while (len > 0 && t[len - 1] == ' ') --len;
+  t[len] = '\0';
+  hide_cursor();
+  aset_window_attr(row, left, row, right, 0x17);
+  if (enough(len + 2)) {
+    void* p = _realloc(t, static_cast<size_t>(len + 2));
+    if (p) *text = static_cast<char*>(p);
+  } else {
+    warn1(lex(16), 3);
+  }
+  return finish;
+}
