@@ -80,6 +80,14 @@ bool drive_exists(int drive);
 bool drive_ready(int drive);
 std::string drive_root(int drive);
 
+// DOS packed date and time of a file time (local time); years outside
+// 1980-2107 are clamped to the ends of that range.
+uint16_t dos_date(int year, int month, int day);
+uint16_t dos_time(int hour, int minute, int second);
+// DOS pattern match without regard to case ('*', '?'; "*.*" and "X.*"
+// also match names without a dot).
+bool dos_match(std::string_view pattern, std::string_view name);
+
 // Current directory (native) and change of directory (DOS or native path).
 std::string getcwd_native();
 bool chdir_dos(const std::string& path);

@@ -1,0 +1,16 @@
+// Pixels of the CGA mode-4 memory: 320x200, two bits a pixel, the most
+// significant pair first; even rows in the bank at 0, odd rows at 0x2000.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+constexpr int kCgaWidth = 320;
+constexpr int kCgaHeight = 200;
+
+inline int cga_pixel(const uint8_t* mem, int x, int y) {
+  const uint8_t b = mem[(y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2)];
+  return (b >> (6 - 2 * (x & 3))) & 3;
+}
+
+}  // namespace pc

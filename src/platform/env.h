@@ -1,0 +1,28 @@
+// The environment knobs of the platform, read once at first use.
+//   TAVO_MONO=1            emulate the monochrome adapter (video mode 7)
+//   TAVO_CODEPAGE=437|866  code page of the installation files
+//   TAVO_DRIVES=D=/mnt/usb,E=/srv   extra drive letters
+//   TAVO_LPT1..TAVO_LPT3   printer sinks (file to append to, or |command)
+//   SHELL                  the command interpreter of the DOS shell
+//   COLORTERM              truecolor/24bit enables 24-bit colour escapes
+//   TAVO_ESC_MS            how long a lone Esc waits for a sequence (ms)
+#pragma once
+#include <string>
+
+namespace pc {
+
+struct Env {
+  bool mono = false;
+  int codepage = 437;
+  std::string drives;
+  std::string lpt[3];
+  std::string shell = "/bin/sh";
+  bool truecolor = false;
+  int esc_ms = 30;
+};
+
+const Env& env();
+// Read the environment again (tests change it with setenv first).
+void reload_env();
+
+}  // namespace pc
