@@ -4,3 +4,12 @@
 void menu(int level);
 // The whole program; returns the process exit status.
 int tavo_main();
+
+// One pass of the command loop: the menu (or a pending hot key) chooses
+// MET, then dispatch() runs it.
+void command_pass();
+// Run the command MET through the dispatch table and store the next code
+// in MET; a node that is no command opens its first item.
+void dispatch();
+// True when code has a row in the dispatch table.
+bool is_command_code(int code);

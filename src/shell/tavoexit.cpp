@@ -1,0 +1,16 @@
+// The DOS shell command: the user's command interpreter on the real
+// terminal until they type EXIT; the command loop then redraws everything.
+#include "platform/command.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+
+#include <cstdio>
+
+void tavoexit() {
+  pc::run_command("cls");
+  fputs("                      Type \"EXIT\" to return to TAVO", stdout);
+  fputs("\n\n\n\n", stdout);
+  fflush(stdout);
+  if (pc::run_command("command.com") == -1) warn1(lex(16), 3);
+}
