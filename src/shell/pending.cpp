@@ -4,8 +4,6 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 
-int rsf() { return not_built(5); }
-int wrsf(int) { return not_built(8); }
 int export_() { return not_built(9); }
 int wrt_sys() { return not_built(10); }
 int determ_a() { return not_built(12); }
@@ -34,9 +32,7 @@ int marchar() { return not_built(41); }
 int envir() { return not_built(42); }
 int param() { return not_built(44); }
 int import_() { return not_built(45); }
-int read_table() { return not_built(46); }
 int read_sys() { return not_built(48); }
 int cluster() { return not_built(51); }
 int vred() { return not_built(52); }
 int matred() { return not_built(53); }
-int delpasv() { return not_built(55); }

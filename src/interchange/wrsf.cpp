@@ -1,0 +1,197 @@
+// Command 8 (and the save at quit): saving active variables into the
+// database directory, or the ready-made table into a table file when there
+// are no variables.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "database/_alloc.h"
+#include "database/catal.h"
+#include "database/common1.h"
+#include "database/common5.h"
+#include "database/globals.h"
+#include "database/varfile.h"
+#include "interchange/read_tab.h"
+#include "interchange/rsf.h"
+#include "platform/dos.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace {
+
+// Create every missing directory of a native path.
+bool make_dirs(const std::string& path) {
+  std::string cur;
+  for (size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '/') {
+      if (!cur.empty() && cur != "/" && ::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (i < path.size()) cur += path[i];
+  }
+  return true;
+}
+
+// The directory question with the catalog check: 1 ready, 0 left.
+int ask_directory() {
+  for (;;) {
+    char path[80];
+    std::snprintf(path, sizeof path, "%s", PATHSD);
+    int none = 0;
+    if (setpath(path, &none, nullptr) != 1) return 0;
+    std::snprintf(PATHSD, sizeof PATHSD, "%s", path);
+    if (FILE* f = pc::fopen_dos(cat_path(), "rb")) {
+      std::fclose(f);
+      return 1;
+    }
+    const int answer = yes_no(lex(467));
+    if (answer == 27) return 0;
+    if (answer != 1) continue;
+    std::string native;
+    if (pc::map_path(PATHSD, native) && make_dirs(pc::resolve_ci(native))) {
+      if (FILE* f = pc::fopen_dos(cat_path(), "ab")) {
+        std::fclose(f);
+        return 1;
+      }
+    }
+    warn1(lex(150), 3);
+  }
+}
+
+int save_table() {
+  online_help(lex(133));
+  char path[80];
+  std::snprintf(path, sizeof path, "%s", PATHTAB);
+  int none = 0;
+  if (setpath(path, &none, nullptr) != 1) return 0;
+  std::string p(path);
+  // A directory gets the default table name.
+  std::string native;
+  struct stat st{};
+  if (pc::map_path(p, native) && ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    p = pc::join(p, "TABLE.TAB");
+  const size_t cut = p.find_last_of("/\\");
+  std::snprintf(PATHTAB, sizeof PATHTAB, "%s", cut == std::string::npos ? "." : p.substr(0, cut).c_str());
+  const int r = wrttab(p.c_str());
+  if (r == 1) {
+    online_help(lex(126));
+    warn1(lex(65), 4);
+  }
+  return 8;
+}
+
+}  // namespace
+
+int wrsf(int how) {
+  if (NV == 0 && !IND5) {
+    warn1(lex(39), 3);
+    return MET;
+  }
+  std::vector<std::string> chosen;
+  bool table = NV == 0;
+  if (!table) {
+    if (how == 1) {
+      for (int i = 0; i < NEW; ++i)
+        if (NEW_NUMBS[i] >= 0 && NEW_NUMBS[i] < NV) chosen.push_back(V[NEW_NUMBS[i]]->name);
+    } else {
+      TrackedArray<char[9]> names(static_cast<size_t>(NV) + 1, "wrsf", 60);
+      if (!names) {
+        warn(lex(16));
+        ifsmth(-1, "space");
+        return MET;
+      }
+      online_help(lex(145));
+      const int r = catal(0, names.get(), 10000, 'g');
+      if (r == 0) return 0;
+      if (r == -1) return MET;
+      if (r == -2) table = true;
+      for (int i = 0; i < r; ++i) chosen.push_back(names[static_cast<size_t>(i)]);
+    }
+  }
+  if (table) return save_table();
+  for (;;) {
+    if (!ask_directory()) return 0;
+    online_help(lex(146));
+    TrackedArray<char[kCatSlot]> cat(kMaxVars, "wrsf", 80);
+    if (!cat) {
+      warn(lex(16));
+      ifsmth(-1, "space");
+      return MET;
+    }
+    const int saved_met = MET;
+    MET = 8;  // keep every catalog line, active or not
+    int ncat = catread(cat.get());
+    MET = saved_met;
+    if (ncat < 0) ncat = 0;
+    std::vector<std::string> catalogued;
+    for (int i = 0; i < ncat; ++i) {
+      char n[9];
+      copy_name(n, cat[static_cast<size_t>(i)]);
+      catalogued.push_back(n);
+    }
+    bool all = false, retry = false;
+    int k = 0;
+    for (size_t c = 0; c < chosen.size(); ++c) {
+      const char* name = chosen[c].c_str();
+      const int idx = searchname(name);
+      if (idx < 0) continue;
+      if (!valid_varname(name)) {
+        warn((std::string(lex(626)) + name + " \"").c_str());
+        if (!ifsmth(-1, " ")) return 0;
+        continue;
+      }
+      bool present = false;
+      for (const auto& n : catalogued)
+        if (strcasecmp(n.c_str(), name) == 0) present = true;
+      if (present && !all) {
+        SavedRect saved(6, 24, 10, 57);
+        set_window_attr(6, 24, 10, 57, 7, 1, 0);
+        clear_text_window(SCR, 6, 24, 10, 57);
+        frame(6, 24, 10, 57);
+        fastText((std::string(lex(147)) + name + "\" ").substr(0, 30).c_str(), 7, 26);
+        fastText(std::string(lex(148)).substr(0, 30).c_str(), 8, 26);
+        fastText(std::string(lex(149)).substr(0, 30).c_str(), 9, 26);
+        const int r = select(0, 7, 25, 9, 56, 7);
+        if (r == 0) return IND4 ? MET : 0;
+        if (r == 9) continue;
+        if (r == 8) all = true;
+      }
+      const int stored = fstore(name, present ? 0 : 1);
+      if (stored < 0) {
+        warn(lex(150));
+        ifsmth(-1, "path");
+        online_help(lex(19));
+        retry = true;
+        break;
+      }
+      if (!present) catalogued.push_back(name);
+      unregist(idx);  // saved: no longer counted as unsaved
+      char line[40];
+      std::string q = std::string("\"") + name + "\"";
+      std::snprintf(line, sizeof line, " %-16s%u", q.c_str(), V[idx]->nval);
+      roll(6, 22, k++, line);
+      chosen[c].clear();
+    }
+    if (retry) {
+      std::vector<std::string> rest;
+      for (auto& s : chosen)
+        if (!s.empty()) rest.push_back(s);
+      chosen = rest;
+      continue;
+    }
+    break;
+  }
+  if (how != 1) {
+    online_help(lex(126));
+    warn1(lex(65), 4);
+    workarea_set();
+  }
+  return 8;
+}
