@@ -1,0 +1,318 @@
+// The terminal front end.
+#include "frontends/terminal/terminal.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "frontends/terminal/image.h"
+#include "frontends/terminal/tty.h"
+#include "platform/cga.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/env.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace term {
+namespace {
+
+constexpr char kTooSmall[] = "Please enlarge the terminal to at least 80x25";
+
+void write_all(int fd, const std::string& s) {
+  size_t off = 0;
+  while (off < s.size()) {
+    ssize_t w = write(fd, s.data() + off, s.size() - off);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        poll(&p, 1, 100);
+        continue;
+      }
+      return;
+    }
+    off += size_t(w);
+  }
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd)
+    : in_(in_fd), out_(out_fd), writer_(bytes_, pc::env().truecolor) {}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  if (started_) tty_leave();
+}
+
+bool TerminalFrontEnd::start() {
+  if (!tty_enter(in_, out_)) return false;
+  started_ = true;
+  rows_ = cols_ = 0;
+  check_size();
+  return true;
+}
+
+void TerminalFrontEnd::check_size() {
+  int r = 25, c = 80;
+  if (!tty_size(out_, r, c)) {
+    r = 25;
+    c = 80;
+  }
+  if (r == rows_ && c == cols_) return;
+  rows_ = r;
+  cols_ = c;
+  too_small_ = r < pc::kRows || c < pc::kCols;
+  display_.resize(too_small_ ? r : pc::kRows, too_small_ ? c : pc::kCols);
+  writer_.set_origin(too_small_ ? 0 : (r - pc::kRows) / 2, too_small_ ? 0 : (c - pc::kCols) / 2);
+  writer_.forget_colours();
+  bytes_ += "\x1b[0m\x1b[2J";
+  shown_mode_ = -1;
+  shown_page_.clear();
+  shown_picture_.clear();
+  cursor_row_ = -1;
+}
+
+void TerminalFrontEnd::compose_too_small() {
+  Cell blank;
+  display_.fill(blank);
+  const int len = int(sizeof kTooSmall - 1);
+  const int row = display_.rows() / 2;
+  const int start = len >= display_.cols() ? 0 : (display_.cols() - len) / 2;
+  for (int i = 0; i < len && start + i < display_.cols(); ++i) {
+    Cell c;
+    c.ch = char32_t(uint8_t(kTooSmall[i]));
+    c.fg = 15;
+    display_.set(row, start + i, c);
+  }
+}
+
+void TerminalFrontEnd::compose_text() {
+  const uint8_t* page = pc::text_page();
+  const bool mono = pc::video_mode() == 7;
+  const char32_t* cp = pc::active_codepage();
+  if (shown_page_.size() != size_t(pc::kPageBytes)) {
+    shown_page_.assign(pc::kPageBytes, 0);
+    for (int i = 0; i < pc::kPageBytes; i += 2) {
+      display_.set(i / 160, (i % 160) / 2, attr_cell(cp[page[i]], page[i + 1], mono));
+      shown_page_[i] = page[i];
+      shown_page_[i + 1] = page[i + 1];
+    }
+    return;
+  }
+  for (int i = 0; i < pc::kPageBytes; i += 2) {
+    if (page[i] == shown_page_[i] && page[i + 1] == shown_page_[i + 1]) continue;
+    shown_page_[i] = page[i];
+    shown_page_[i + 1] = page[i + 1];
+    display_.set(i / 160, (i % 160) / 2, attr_cell(cp[page[i]], page[i + 1], mono));
+  }
+}
+
+void TerminalFrontEnd::compose_picture() {
+  std::vector<uint32_t> rgb;
+  int w = 0, h = 0;
+  if (pc::video_mode() == 4) {
+    const uint8_t* mem = pc::cga_memory();
+    if (shown_picture_.size() == size_t(pc::kCgaBytes) &&
+        std::memcmp(shown_picture_.data(), mem, pc::kCgaBytes) == 0)
+      return;
+    shown_picture_.assign(mem, mem + pc::kCgaBytes);
+    w = pc::kCgaWidth;
+    h = pc::kCgaHeight;
+    rgb.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) rgb[size_t(y) * w + x] = pc::kCgaPalette[pc::cga_pixel(mem, x, y)];
+  } else if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && f->pixels) {
+    const size_t n = size_t(f->width) * f->height;
+    if (shown_picture_.size() == n + 64 &&
+        std::memcmp(shown_picture_.data(), f->pixels, n) == 0 &&
+        std::memcmp(shown_picture_.data() + n, f->palette, 64) == 0)
+      return;
+    shown_picture_.assign(f->pixels, f->pixels + n);
+    const uint8_t* pal = reinterpret_cast<const uint8_t*>(f->palette);
+    shown_picture_.insert(shown_picture_.end(), pal, pal + 64);
+    w = f->width;
+    h = f->height;
+    rgb.resize(n);
+    for (size_t i = 0; i < n; ++i) rgb[i] = f->palette[f->pixels[i] & 15];
+  } else {
+    if (!shown_picture_.empty() || shown_mode_ == pc::video_mode()) return;
+  }
+  // A picture uses the whole terminal.
+  if (display_.rows() != rows_ || display_.cols() != cols_) {
+    display_.resize(rows_, cols_);
+    writer_.set_origin(0, 0);
+  }
+  draw_image(display_, w, h, rgb, pc::env().truecolor);
+}
+
+void TerminalFrontEnd::compose() {
+  const int mode = pc::video_mode();
+  if (too_small_) {
+    compose_too_small();
+  } else if (pc::is_text_mode()) {
+    if (display_.rows() != pc::kRows || display_.cols() != pc::kCols || shown_mode_ != mode) {
+      if (display_.rows() != pc::kRows || display_.cols() != pc::kCols) {
+        display_.resize(pc::kRows, pc::kCols);
+        writer_.set_origin((rows_ - pc::kRows) / 2, (cols_ - pc::kCols) / 2);
+        bytes_ += "\x1b[0m\x1b[2J";
+        writer_.forget_colours();
+      }
+      shown_page_.clear();
+    }
+    compose_text();
+    shown_picture_.clear();
+  } else {
+    if (shown_mode_ != mode) shown_picture_.clear();
+    compose_picture();
+    shown_page_.clear();
+  }
+  shown_mode_ = mode;
+}
+
+void TerminalFrontEnd::send() {
+  bool show_cursor = !too_small_ && pc::is_text_mode() && pc::cursor_visible();
+  // Hide the cursor while cells are drawn, so it does not flicker across.
+  if (cursor_shown_) {
+    bytes_ += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  size_t before = bytes_.size();
+  display_.flush(writer_);
+  bool drew = bytes_.size() != before;
+  if (show_cursor) {
+    int r, c, start, end;
+    pc::get_cursor(r, c);
+    pc::get_cursor_shape(start, end);
+    int block = (start & 0x1F) <= 1 ? 1 : 0;
+    if (drew || r != cursor_row_ || c != cursor_col_) {
+      writer_.move(r, c);
+      cursor_row_ = r;
+      cursor_col_ = c;
+    }
+    if (block != cursor_block_) {
+      bytes_ += block ? "\x1b[2 q" : "\x1b[4 q";
+      cursor_block_ = block;
+    }
+    bytes_ += "\x1b[?25h";
+    cursor_shown_ = true;
+  }
+  if (!bytes_.empty()) {
+    write_all(out_, bytes_);
+    bytes_.clear();
+  }
+}
+
+void TerminalFrontEnd::present() {
+  if (!started_) return;
+  if (take_resize()) check_size();
+  compose();
+  send();
+}
+
+void TerminalFrontEnd::deliver(std::vector<DecodedKey>& keys) {
+  for (const DecodedKey& k : keys) pc::push_key(k.code, k.shift);
+  keys.clear();
+}
+
+bool TerminalFrontEnd::read_input() {
+  char buf[512];
+  ssize_t n = read(in_, buf, sizeof buf);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+    // The terminal is gone: nothing can be typed any more.
+    tty_leave();
+    std::exit(1);
+  }
+  if (n <= 0) return false;
+  std::vector<DecodedKey> keys;
+  decoder_.feed(std::string_view(buf, size_t(n)), keys);
+  deliver(keys);
+  if (decoder_.pending()) pending_since_ = pc::monotonic_ms();
+  return true;
+}
+
+void TerminalFrontEnd::poll_input() {
+  if (!started_) return;
+  for (;;) {
+    pollfd p{in_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) break;
+    if (!read_input()) break;
+  }
+  if (decoder_.pending() && pc::monotonic_ms() - pending_since_ >= pc::env().esc_ms) {
+    std::vector<DecodedKey> keys;
+    decoder_.timeout(keys);
+    deliver(keys);
+  }
+}
+
+bool TerminalFrontEnd::wait_input(int timeout_ms) {
+  if (!started_) return false;
+  const int64_t deadline = timeout_ms < 0 ? -1 : pc::monotonic_ms() + timeout_ms;
+  for (;;) {
+    if (pc::queued_keys() > 0) return true;
+    int64_t now = pc::monotonic_ms();
+    int wait = -1;
+    if (deadline >= 0) {
+      if (now >= deadline) return false;
+      wait = int(deadline - now);
+    }
+    if (decoder_.pending()) {
+      int esc_left = int(pending_since_ + pc::env().esc_ms - now);
+      if (esc_left < 0) esc_left = 0;
+      if (wait < 0 || esc_left < wait) wait = esc_left;
+    }
+    pollfd p[2] = {{in_, POLLIN, 0}, {resize_fd(), POLLIN, 0}};
+    int rc = poll(p, resize_fd() >= 0 ? 2 : 1, wait);
+    if (rc < 0 && errno != EINTR) return false;
+    if (rc > 0 && (p[1].revents & POLLIN)) present();
+    if (rc > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      read_input();
+      continue;
+    }
+    if (decoder_.pending() && pc::monotonic_ms() - pending_since_ >= pc::env().esc_ms) {
+      std::vector<DecodedKey> keys;
+      decoder_.timeout(keys);
+      deliver(keys);
+    }
+  }
+}
+
+void TerminalFrontEnd::tone(int, int) {
+  // The bell stands for the speaker; a melody rings it once.
+  int64_t now = pc::monotonic_ms();
+  if (now - last_bell_ < 250) return;
+  last_bell_ = now;
+  if (started_) write_all(out_, "\a");
+}
+
+void TerminalFrontEnd::suspend() {
+  if (!started_) return;
+  tty_leave();
+  started_ = false;
+}
+
+void TerminalFrontEnd::resume() {
+  if (started_) return;
+  if (!tty_enter(in_, out_)) return;
+  started_ = true;
+  rows_ = cols_ = 0;
+  check_size();
+  display_.invalidate();
+  writer_.forget_colours();
+  cursor_shown_ = false;
+  cursor_row_ = cursor_block_ = -1;
+  present();
+}
+
+}  // namespace term
+
+pc::FrontEnd* make_terminal_frontend() {
+  auto* fe = new term::TerminalFrontEnd(0, 1);
+  if (!fe->start()) {
+    delete fe;
+    return nullptr;
+  }
+  return fe;
+}

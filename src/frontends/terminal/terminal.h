@@ -1,0 +1,64 @@
+// The terminal front end: the text page (or the picture of a graphics
+// mode) on a real terminal, keys decoded from its input.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontends/terminal/ansi.h"
+#include "frontends/terminal/display.h"
+#include "frontends/terminal/keydecode.h"
+#include "platform/frontend.h"
+
+namespace term {
+
+class TerminalFrontEnd : public pc::FrontEnd {
+ public:
+  TerminalFrontEnd(int in_fd, int out_fd);
+  ~TerminalFrontEnd() override;
+  // Take the terminal; false when `in_fd` is not one.
+  bool start();
+
+  void present() override;
+  bool wait_input(int timeout_ms) override;
+  void poll_input() override;
+  void tone(int hz, int ms) override;
+  void suspend() override;
+  void resume() override;
+
+ private:
+  void check_size();
+  void compose();
+  void compose_text();
+  void compose_picture();
+  void compose_too_small();
+  void send();
+  // Read what the terminal has; true when bytes came.
+  bool read_input();
+  void deliver(std::vector<DecodedKey>& keys);
+
+  int in_, out_;
+  bool started_ = false;
+  int rows_ = 0, cols_ = 0;
+  DisplayBuffer display_;
+  std::string bytes_;
+  AnsiWriter writer_;
+  KeyDecoder decoder_;
+  int64_t pending_since_ = 0;  // when the decoder started waiting (ms)
+  int64_t last_bell_ = -1000000;
+
+  // What the display shows, to redo only what changed.
+  int shown_mode_ = -1;
+  bool too_small_ = false;
+  std::vector<uint8_t> shown_page_;
+  std::vector<uint8_t> shown_picture_;
+  bool cursor_shown_ = false;
+  int cursor_row_ = -1, cursor_col_ = -1, cursor_block_ = -1;
+};
+
+}  // namespace term
+
+// The terminal front end on standard input and output; null when they are
+// not a terminal.
+pc::FrontEnd* make_terminal_frontend();
