@@ -110,6 +110,12 @@ int global_key(int index, const char* topic) {
 // Key loop of the confirmation box; `yes` tells which button starts.
 int confirm(const char* question, bool yes) {
   const int saved_cl = CL, saved_ch = CH;
+  // A warn box still waiting for its key stays under the question and is
+  // taken away by the caller's next key, not by the answer: the answer's
+  // key would otherwise put back rows 12 to 14 over the question and the
+  // question's own restore would bring back a box nobody removes.
+  const int pending_warning = WRG;
+  WRG = 0;
   if (!question) question = "";
   const int n = std::min(static_cast<int>(std::strlen(question)), kMaxQuestion);
   const int w = std::max(n, 12);
@@ -165,6 +171,8 @@ int confirm(const char* question, bool yes) {
     // move the choice; any other key does.
     if (CL != 0 || CH != 0) yes = !yes;
   }
+  saved.restore();
+  WRG = pending_warning;
   CL = saved_cl;
   CH = saved_ch;
   return result;

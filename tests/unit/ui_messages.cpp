@@ -205,6 +205,29 @@ TEST_F(UiTest, DialogueKeys) {
   EXPECT_TRUE(fe.waits.empty());
 }
 
+// An Alt hot key of the menu leaves the dialogue with the key kept for the
+// command loop; an Alt letter that no menu item carries is the dialogue's.
+TEST_F(UiTest, HotKeysLeaveTheDialogue) {
+  for (int16_t& e : LETtoMET) e = -3;
+  LETtoMET['A' - 45] = 17;
+  script({uint16_t(30 << 8)});  // Alt+A
+  EXPECT_EQ(ifsmth(-1, " "), 0);
+  EXPECT_EQ(IND4, 0);
+  EXPECT_EQ(CL, 0);
+  EXPECT_EQ(CH, 30);
+  script({uint16_t(31 << 8)});  // Alt+S: no item
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  // In a question a hot key cancels, and the question's caller sees its
+  // own key state again.
+  CL = 'k';
+  CH = 0;
+  script({uint16_t(30 << 8)});
+  EXPECT_EQ(yes_no("Go on?"), 0);
+  EXPECT_EQ(CL, 'k');
+  EXPECT_EQ(CH, 0);
+  for (int16_t& e : LETtoMET) e = -3;
+}
+
 // Without a help file the help key shows the no-help warning for two
 // seconds and the dialogue stays.
 TEST_F(UiTest, HelpFailureWarnsAndStays) {
@@ -300,6 +323,24 @@ TEST_F(UiTest, ConfirmationLeavesTheSharedSaveBuffer) {
   write_window(page, 10, 20, 16, 60, SCR3);
   EXPECT_EQ(text(11), list_row);
   SCR3 = nullptr;
+}
+
+// A question asked while a warn box waits for its key leaves the box to
+// that key: nothing of either box stays behind.
+TEST_F(UiTest, QuestionOverAPendingWarning) {
+  put(13, 1, "ROW THIRTEEN UNDER BOTH BOXES");
+  const auto before = snapshot();
+  warn("FILE EXISTS");
+  const auto with_warning = snapshot();
+  script({ch('y'), ch('a')});
+  EXPECT_EQ(yes_no("Replace it?"), 1);
+  const auto after = snapshot();
+  EXPECT_EQ(first_difference({after.begin(), after.begin() + 23 * 160},
+                             {with_warning.begin(), with_warning.begin() + 23 * 160}), "");
+  EXPECT_EQ(WRG, 1);
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(text(r), text_of(before, r)) << r;
+  EXPECT_EQ(WRG, 0);
 }
 
 // Lines of the viewer: each line starts with its own number.
