@@ -9,8 +9,6 @@ int wrt_sys() { return not_built(10); }
 int determ_a() { return not_built(12); }
 int mulcont() { return not_built(14); }
 int corran() { return not_built(15); }
-int bicont_display() { return not_built(16); }
-int mes_ass() { return not_built(17); }
 int logmul() { return not_built(18); }
 int blockrev() { return not_built(19); }
 int hist() { return not_built(20); }

@@ -1,0 +1,23 @@
+// The two-way table command: a cross-table in nine forms, one or two at a
+// time, kept as the ready-made table on request.
+#pragma once
+
+// Title "ROW x COLUMN" centred on screen row 2 (also into STR1).
+void bicont_head(int row, int col);
+
+// Fill table and margins for form 6..14 from the counts of row x col
+// (ready-made table when MTR). *whole is 1 for whole-number display, else
+// 2; *profile is set for forms 9..14. 1 done, 0 leave, -1 no memory.
+int preprint(int form, int row, int col, double* t, double* rm, double* cm, double* total, int* whole,
+             int* profile);
+
+// Cell means of a continuous variable (form 13), and of the difference of
+// two (form 14). Margins and total are taken over the objects used.
+int classmean(int row, int col, int cont, double* t, double* rm, double* cm, double* total);
+int meandif(int row, int col, int cont1, int cont2, double* t, double* rm, double* cm, double* total);
+
+// Fit the table to the row and column targets by alternate scaling, at
+// most ITER3 passes. Returns the pass (from 1) in which every row and
+// column sum came within tolerance of its target; -1 when a row or column
+// sums to 0; -2 when the user stopped it; -3 when it did not converge.
+int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarget, double tolerance);
