@@ -18,6 +18,14 @@ int text_len(const char* t) { return static_cast<int>(std::strlen(t)); }
 
 void refuse_growth(int seconds) { warn1(lex(16), seconds); }
 
+// One step of growth (16 bytes, the last step up to the limit exactly).
+int grow(char** text, int len) {
+  int size = len + 1 + kStep;
+  if (size > kStrMax) size = kStrMax;
+  if (size <= len + 1) return 0;
+  return strealloc(text, size);
+}
+
 }  // namespace
 
 int strealloc(char** text, int size) {
@@ -73,7 +81,7 @@ int stredit(char** text, int row, int left, int right) {
           }
           break;
         case 77:  // Right
-          if (cursor + 1 >= len && !strealloc(text, len + 1 + kStep)) {
+          if (cursor + 1 >= len && !grow(text, len)) {
             refuse_growth(3);
             break;
           }
@@ -83,7 +91,7 @@ int stredit(char** text, int row, int left, int right) {
         case 79: {  // End: after the last non-blank character
           int e = len;
           while (e > 0 && t[e - 1] == ' ') --e;
-          if (e >= len && !strealloc(text, len + 1 + kStep)) {
+          if (e >= len && !grow(text, len)) {
             refuse_growth(3);
             e = len - 1;
           }
@@ -127,7 +135,7 @@ int stredit(char** text, int row, int left, int right) {
     touched = true;
     // Room for the character: the buffer grows when its last cell is taken.
     const bool full = insert ? t[len - 1] != ' ' : cursor + 1 >= len;
-    if (full && !strealloc(text, len + 1 + kStep)) {
+    if (full && !grow(text, len)) {
       refuse_growth(3);
       continue;
     }
