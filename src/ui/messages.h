@@ -17,10 +17,6 @@ void blah();
 void warn(const char* text);
 void warn1(const char* text, int seconds);
 void wrn_prn(const char* text, int seconds);
-// The graphics library's drawing of the graphics-mode warning box: draws
-// the box, waits with honatick(seconds) and puts the screen back. Until one
-// is set, a warning in a graphics mode only waits.
-void set_graphics_warning(void (*draw)(const char* text, int seconds));
 int ifsmth(int index, const char* topic);
 int yes_no(const char* question);
 int no_yes(const char* question);

@@ -2,7 +2,10 @@
 // `warn1` takes it away after some seconds or a key, `wrn_prn` is the form
 // used while the display is in a graphics mode.
 #include <cstring>
+#include <new>
 
+#include "platform/bgi/bgi_internal.h"
+#include "platform/bgi/graphics.h"
 #include "platform/video.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
@@ -15,8 +18,6 @@ namespace {
 
 // Longest text whose box still fits columns 1 to 80.
 constexpr int kMaxWarnText = 76;
-
-void (*graphics_warning)(const char*, int) = nullptr;
 
 // Draws the box on rows 12 to 14 and the text on row 13 (the caller has
 // saved what lies beneath).
@@ -45,8 +46,6 @@ void draw_box(const char* text) {
 
 }  // namespace
 
-void set_graphics_warning(void (*draw)(const char* text, int seconds)) { graphics_warning = draw; }
-
 void warn(const char* text) {
   if (!text) text = "";
   if (!pc::is_text_mode()) {
@@ -74,12 +73,73 @@ void warn1(const char* text, int seconds) {
   honatick(seconds);
 }
 
+// The graphics form: a box in colour 5 sized by the small font's cell,
+// centred on the screen, over a saved image of what lies beneath; every
+// setting it changes is put back.
 void wrn_prn(const char* text, int seconds) {
   if (!text) text = "";
   if (pc::is_text_mode()) {
     warn1(text, seconds);
     return;
   }
-  if (graphics_warning) graphics_warning(text, seconds);
-  else honatick(seconds);
+  viewporttype vp;
+  getviewsettings(&vp);
+  linesettingstype ls;
+  getlinesettings(&ls);
+  fillsettingstype fs;
+  getfillsettings(&fs);
+  char user_fill[8];
+  getfillpattern(user_fill);
+  textsettingstype ts;
+  gettextsettings(&ts);
+  const int color = getcolor();
+  const int writemode = bgi::st().writemode;  // the library has no getter
+
+  const int maxx = getmaxx(), maxy = getmaxy();
+  setviewport(0, 0, maxx, maxy, 1);
+  setlinestyle(SOLID_LINE, 0, 2);
+  setwritemode(COPY_PUT);
+  setcolor(0);
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  int cw = textwidth("H"), chh = textheight("H");
+  if (cw <= 0) cw = 8;
+  if (chh <= 0) chh = 8;
+
+  // Cut the text so that the box fits the screen.
+  int n = static_cast<int>(std::strlen(text));
+  const int fit = (maxx + 1) / cw - 4;
+  if (n > fit) n = fit > 0 ? fit : 0;
+  char line[256];
+  if (n > static_cast<int>(sizeof line) - 1) n = sizeof line - 1;
+  std::memcpy(line, text, static_cast<size_t>(n));
+  line[n] = '\0';
+
+  const int w = cw * (n + 4), h = 3 * chh;
+  const int x1 = (maxx + 1 - w) / 2, y1 = (maxy + 1 - h) / 2;
+  const int x2 = x1 + w - 1, y2 = y1 + h - 1;
+  unsigned char* under = nullptr;
+  if (const unsigned size = imagesize(x1, y1, x2, y2); size > 0) {
+    under = new (std::nothrow) unsigned char[size];
+    if (under) getimage(x1, y1, x2, y2, under);
+  }
+  setfillstyle(SOLID_FILL, 5);
+  bar(x1, y1, x2, y2);
+  rectangle(x1 + cw / 2, y1 + cw / 2, x2 - cw / 2, y2 - cw / 2);
+  settextjustify(CENTER_TEXT, CENTER_TEXT);
+  outtextxy((x1 + x2) / 2, (y1 + y2) / 2, line);
+
+  honatick(seconds);
+
+  if (under) {
+    putimage(x1, y1, under, COPY_PUT);
+    delete[] under;
+  }
+  setviewport(vp.left, vp.top, vp.right, vp.bottom, vp.clip);
+  setlinestyle(ls.linestyle, ls.upattern, ls.thickness);
+  if (fs.pattern == USER_FILL) setfillpattern(user_fill, fs.color);
+  else setfillstyle(fs.pattern, fs.color);
+  settextstyle(ts.font, ts.direction, ts.charsize);
+  settextjustify(ts.horiz, ts.vert);
+  setcolor(color);
+  setwritemode(writemode);
 }

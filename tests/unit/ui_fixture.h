@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,9 +33,11 @@ class ScriptFrontEnd : public pc::FrontEnd {
   std::vector<std::string> waits;         // row 13 and 24 at every timed wait
   std::vector<std::vector<unsigned char>> screens;  // page at every blocking read
   std::vector<std::pair<int, int>> tones;
+  std::function<void()> on_timed_wait;    // looks at the screen during a message
   void present() override {}
   bool wait_input(int timeout_ms) override {
     if (timeout_ms >= 0) {
+      if (on_timed_wait) on_timed_wait();
       const unsigned char* p = visible_page();
       std::string rows;
       for (int r : {13, 24}) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "database/globals.h"
+#include "platform/bgi/graphics.h"
+#include "platform/video.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -174,6 +176,61 @@ TEST_F(UiTest, TimedWarningOverAPendingWarnKeepsItsSave) {
   script({ch('z')});
   ifsmth(-1, " ");
   EXPECT_EQ(text(13), row13);
+}
+
+// In a graphics mode the warning is a box in colour 5 centred on the
+// screen; afterwards the picture under it and the caller's drawing settings
+// are back. The text page is not touched.
+TEST_F(UiTest, GraphicsWarningRestoresPictureAndSettings) {
+  int driver = DETECT, mode = 0;
+  initgraph(&driver, &mode, "");
+  ASSERT_EQ(graphresult(), grOk);
+  ASSERT_FALSE(pc::is_text_mode());
+  struct Close {
+    ~Close() { closegraph(); }
+  } close_at_end;
+  const int cx = (getmaxx() + 1) / 2, cy = (getmaxy() + 1) / 2;
+  settextstyle(SMALL_FONT, HORIZ_DIR, 4);
+  const int box_top = (getmaxy() + 1 - 3 * textheight("H")) / 2;
+  for (int x = cx - 200; x < cx + 200; ++x) putpixel(x, cy, 2 + (x & 7));
+  setviewport(10, 10, 200, 100, 1);
+  setfillstyle(HATCH_FILL, 3);
+  setcolor(14);
+  setwritemode(XOR_PUT);
+  settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
+  const auto text_page = snapshot();
+
+  int centre = -1, beyond = -1;
+  fe.on_timed_wait = [&] {
+    centre = bgi_screen_pixel(cx, box_top + 1);  // inside, off the text
+    beyond = bgi_screen_pixel(2, 2);
+  };
+  for (const std::string& msg : {std::string("DISK FULL"), std::string(300, 'W')}) {
+    centre = beyond = -1;
+    warn(msg.c_str());  // a warn in graphics mode goes at once
+    EXPECT_EQ(centre, -1);
+    EXPECT_EQ(WRG, 0);
+    warn1(msg.c_str(), 2);
+    EXPECT_EQ(centre, 5) << msg.size();
+    EXPECT_EQ(beyond, 0) << msg.size();
+    for (int x = cx - 200; x < cx + 200; ++x) ASSERT_EQ(bgi_screen_pixel(x, cy), 2 + (x & 7)) << x;
+  }
+  viewporttype vp;
+  getviewsettings(&vp);
+  EXPECT_EQ(vp.left, 10);
+  EXPECT_EQ(vp.right, 200);
+  fillsettingstype fs;
+  getfillsettings(&fs);
+  EXPECT_EQ(fs.pattern, HATCH_FILL);
+  EXPECT_EQ(fs.color, 3);
+  EXPECT_EQ(getcolor(), 14);
+  textsettingstype ts;
+  gettextsettings(&ts);
+  EXPECT_EQ(ts.horiz, RIGHT_TEXT);
+  line(0, 0, 5, 0);
+  line(0, 0, 5, 0);  // still exclusive-or: the second line takes it away
+  EXPECT_EQ(bgi_screen_pixel(10, 10), 0);
+  EXPECT_EQ(first_difference(snapshot(), text_page), "");
 }
 
 TEST_F(UiTest, DialogueKeys) {
