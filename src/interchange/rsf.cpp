@@ -211,6 +211,18 @@ int load_var(const char* name) {
     return -1;
   }
   const bool cont = h.continuous();
+  if (EACHREAD) {
+    // The slot of the on-disk record exists before the variable does, so
+    // removing a half-made variable always finds it.
+    auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV + 1)));
+    if (!grown) {
+      std::fclose(f);
+      warn1(lex(16), 3);
+      return 0;
+    }
+    FV = grown;
+    FV[NV] = nullptr;
+  }
   if (sinit(cont ? 0 : h.grd) != 1) {
     std::fclose(f);
     return 0;
@@ -250,13 +262,6 @@ int load_var(const char* name) {
   }
   int result = 1;
   if (EACHREAD) {
-    auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV)));
-    if (!grown) {
-      warn1(lex(16), 3);
-      return fail();
-    }
-    FV = grown;
-    FV[NV - 1] = nullptr;
     std::fclose(f);
     f = nullptr;
     if (!over_struct(NV - 1)) {
