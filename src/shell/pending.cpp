@@ -4,8 +4,6 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 
-int export_() { return not_built(9); }
-int wrt_sys() { return not_built(10); }
 int determ_a() { return not_built(12); }
 int mulcont() { return not_built(14); }
 int corran() { return not_built(15); }
@@ -29,8 +27,6 @@ int q_s_models() { return not_built(40); }
 int marchar() { return not_built(41); }
 int envir() { return not_built(42); }
 int param() { return not_built(44); }
-int import_() { return not_built(45); }
-int read_sys() { return not_built(48); }
 int cluster() { return not_built(51); }
 int vred() { return not_built(52); }
 int matred() { return not_built(53); }

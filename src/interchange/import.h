@@ -1,0 +1,3 @@
+// Command 45: numbers of a text file into new variables.
+#pragma once
+int import_();

@@ -1,0 +1,75 @@
+// File choice of the exchange commands.
+#include "interchange/pickfile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "database/varfile.h"
+#include "platform/dos.h"
+#include "shell/globals.h"
+#include "ui/file_pan.h"
+#include "ui/messages.h"
+
+namespace {
+
+bool is_directory(const std::string& path) {
+  std::string native;
+  if (!pc::map_path(path, native)) return false;
+  struct stat st;
+  return ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+}  // namespace
+
+int pick_file(const char* mask, std::string& file) {
+  for (;;) {
+    online_help(lex(106));
+    char path[80];
+    std::snprintf(path, sizeof path, "%s", PATHIMP);
+    int room = 1;
+    char sel[1][13] = {};
+    if (setpath(path, &room, sel) != 1) return IND4 ? -1 : 0;
+    std::string p = path;
+    while (!p.empty() && p.back() == ' ') p.pop_back();
+    if (p.empty()) p = ".";
+    if (is_directory(p) || has_wildcard(p)) {
+      // Offer the directory's files in the panel.
+      char pbuf[80];
+      std::string start = has_wildcard(p) ? p : pc::join(p, mask);
+      if (start.size() >= sizeof pbuf) {
+        warn1(lex(18), 3);
+        continue;
+      }
+      std::snprintf(pbuf, sizeof pbuf, "%s", start.c_str());
+      char names[1][13] = {};
+      int count = 1;
+      int r = file_panel(pbuf, names, &count);
+      if (r != 1 || IND4 || count < 1 || !names[0][0]) {
+        if (r == 0 && !IND4) return 0;
+        continue;
+      }
+      p = pc::join(pbuf, names[0]);
+    }
+    if (p.size() >= sizeof PATHIMP) {
+      warn1(lex(18), 3);
+      continue;
+    }
+    file = p;
+    std::snprintf(PATHIMP, sizeof PATHIMP, "%s", p.c_str());
+    return 1;
+  }
+}
+
+int confirm_replace(const std::string& file) {
+  FILE* f = pc::fopen_dos(file, "r");
+  if (!f) return 1;
+  std::fclose(f);
+  int a = yes_no(lex(373));
+  if (a == 1) return 1;
+  if (a == 27) return 0;
+  return 0;
+}
