@@ -2,6 +2,9 @@
 // confirmation box, the text viewer and the rolling list.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "database/globals.h"
@@ -260,6 +263,40 @@ TEST_F(UiTest, DialogueKeys) {
   }
   IND1 = 0;
   EXPECT_TRUE(fe.waits.empty());
+}
+
+// F9 prints the screen (or, for an index past the variables, the topic
+// line) and says so only when the printing worked.
+TEST_F(UiTest, PrintKeyReportsOnlyASuccess) {
+  const std::string file = ::testing::TempDir() + "ui_print_key.txt";
+  std::remove(file.c_str());
+  DUMP = 1;
+  struct Case {
+    const char* path;
+    int index;
+    bool printed;
+  } cases[] = {
+      {file.c_str(), -1, true},
+      {file.c_str(), NV + 3, true},
+      {"/nonexistent-dir/print.txt", -1, false},
+  };
+  for (const Case& c : cases) {
+    std::snprintf(PATHSAVE, sizeof PATHSAVE, "%s", c.path);
+    fe.waits.clear();
+    script({kF9});
+    EXPECT_EQ(ifsmth(c.index, "TOPIC LINE"), 1);
+    EXPECT_EQ(CH, 0);
+    bool said_printed = false;
+    for (const std::string& w : fe.waits) said_printed |= w.find(spaced("PRINTED")) != std::string::npos;
+    EXPECT_EQ(said_printed, c.printed) << c.path << " " << c.index;
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  EXPECT_NE(all.str().find("TOPIC LINE" + std::string(70, ' ') + "\n\r"), std::string::npos);
+  DUMP = 0;
+  PATHSAVE[0] = '\0';
+  std::remove(file.c_str());
 }
 
 // An Alt hot key of the menu leaves the dialogue with the key kept for the
