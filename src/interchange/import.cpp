@@ -203,8 +203,12 @@ int import_() {
     char label[40];
     std::snprintf(label, sizeof label, "%s %d", lex(114), NV + 1);
     fastText(label, 8, 20);
-    char name[9];
-    free_vname(name);
+    // The default name: "V" and the first free number from NV + 1 on.
+    char name[9] = "V";
+    for (int k = NV + 1; k < 100000; ++k) {
+      std::snprintf(name, sizeof name, "V%d", k);
+      if (searchname(name) < 0) break;
+    }
     if (change_name(name, 8, 22 + int(std::strlen(label))) != 1) {
       bool esc = IND4;
       drop_new();

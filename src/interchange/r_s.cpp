@@ -112,29 +112,33 @@ int read_sys() {
     size_t dot = file.find_last_of('.');
     size_t slash = file.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".SYS";
+    if (file.size() < sizeof PATHIMP) std::snprintf(PATHIMP, sizeof PATHIMP, "%s", file.c_str());
     if (slurp(file, bytes) && sys_read_header(bytes.data(), bytes.size(), hdr) == kSysOk) break;
     warn(lex(18));
     if (!ifsmth(-1, "path")) return 0;
   }
   online_help(lex(23));
 
-  // The list of the file's variables.
+  // The list of the file's variables: the name, and its kind from 12
+  // characters on (selline shows each line's columns 20 to 60). String
+  // variables become nominal ones, so they are listed as such.
+  constexpr int kListLeft = 20, kListRight = 60;
   std::vector<char> lines(size_t(hdr.nv) * 80, ' ');
   for (int i = 0; i < hdr.nv; ++i) {
-    char* l = lines.data() + size_t(i) * 80;
+    char* l = lines.data() + size_t(i) * 80 + (kListLeft - 1);
     std::string nm = hdr.vars[size_t(i)].name;
     for (auto& c : nm)
       if (static_cast<unsigned char>(c) < 32) c = '?';
     std::memcpy(l, nm.data(), nm.size());
-    const char* kind = hdr.vars[size_t(i)].is_string ? lex(203) : lex(61);
-    std::memcpy(l + 12, kind, std::min<size_t>(std::strlen(kind), 60));
+    const char* kind = hdr.vars[size_t(i)].is_string ? lex(58) : lex(61);
+    std::memcpy(l + 12, kind, std::min<size_t>(std::strlen(kind), size_t(kListRight - kListLeft - 12)));
   }
   workarea_set();
-  std::string title = lex(88);
+  std::string title = lex(37);
   fastText(title.c_str(), 3, std::max(1, (80 - int(title.size())) / 2 + 1));
   online_help(lex(56));
   std::vector<int> picked(size_t(hdr.nv));
-  int k = selline(lines.data(), hdr.nv, 5, 20, 60, picked.data());
+  int k = selline(lines.data(), hdr.nv, 5, kListLeft, kListRight, picked.data());
   if (k <= 0) return k == 0 ? 0 : code;
   if (NV + k > kMaxActive) {
     warn(lex(409));

@@ -112,6 +112,7 @@ int wrt_sys() {
       warn1(lex(18), 3);
       continue;
     }
+    if (file.size() < sizeof PATHIMP) std::snprintf(PATHIMP, sizeof PATHIMP, "%s", file.c_str());
     if (confirm_replace(file) == 1) break;
   }
   pc::AtomicFile out;
