@@ -145,14 +145,14 @@ TEST_F(BgiText, StrokedSizesFollowTheScaleTable) {
   for (const Case& c : cases) {
     settextstyle(small, HORIZ_DIR, c.size);
     EXPECT_EQ(textwidth("HHHHHHHHHH"), w4 * c.mul / c.div) << c.size;
-    EXPECT_EQ(textheight("H"), h4 * c.mul / c.div) << c.size;
+    EXPECT_NEAR(textheight("H"), (h4 - 1) * c.mul / c.div + 1, 1) << c.size;
   }
   setusercharsize(3, 1, 1, 2);
   textsettingstype ts;
   gettextsettings(&ts);
   EXPECT_EQ(ts.charsize, USER_CHAR_SIZE);
   EXPECT_EQ(textwidth("HHHHHHHHHH"), w4 * 3);
-  EXPECT_EQ(textheight("H"), h4 / 2);
+  EXPECT_NEAR(textheight("H"), (h4 - 1) / 2 + 1, 1);
   setusercharsize(0, 1, 1, 1);
   EXPECT_EQ(graphresult(), grError);
 }
@@ -166,7 +166,7 @@ TEST_F(BgiText, SmallFontIsMonospacedAndTheTextLandsInItsBox) {
   int h = textheight("H");
   struct Case { int v; int top, bottom; };
   const int Y = 100;
-  const Case cases[] = {{TOP_TEXT, Y, Y + h}, {BOTTOM_TEXT, Y - h, Y}, {CENTER_TEXT, Y - h / 2 - 1, Y + h / 2 + 1}};
+  const Case cases[] = {{TOP_TEXT, Y, Y + h - 1}, {BOTTOM_TEXT, Y - h + 1, Y}, {CENTER_TEXT, Y - h / 2, Y + h / 2}};
   for (const Case& c : cases) {
     cleardevice();
     settextjustify(LEFT_TEXT, c.v);

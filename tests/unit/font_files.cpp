@@ -82,7 +82,7 @@ TEST_F(FontFiles, GlyphOutlinesOfTheSmallFont) {
   std::fill(d.begin(), d.end(), 0);  // the library keeps its own copy
   settextstyle(SMALL_FONT, HORIZ_DIR, 4);
   EXPECT_EQ(textwidth("H"), 8);
-  EXPECT_EQ(textheight("H"), 11);
+  EXPECT_EQ(textheight("H"), 12);
   settextjustify(LEFT_TEXT, TOP_TEXT);
   outtextxy(0, 0, "H");
   EXPECT_EQ(picture(0, 0, 7, 8),

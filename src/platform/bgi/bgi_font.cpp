@@ -307,8 +307,10 @@ int textheight(const char* text) {
   if (!text) return 0;
   const bgi::State& s = st();
   if (const bgi::StrokedFont* f = bgi::font_for(s.text.font)) {
+    // Rows from the top of the capitals to the bottom of the descenders,
+    // both included, as the renderer places them.
     bgi::Scale sc = bgi::text_scale();
-    return (f->org_to_cap - f->org_to_dec) * sc.my / sc.dy;
+    return bgi::scaled(f->org_to_cap, sc.my, sc.dy) - bgi::scaled(f->org_to_dec, sc.my, sc.dy) + 1;
   }
   return 8 * bgi::bitmap_size();
 }

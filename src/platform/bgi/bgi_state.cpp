@@ -421,6 +421,8 @@ void setwritemode(int mode) {
   s.writemode = mode;
 }
 
+int getwritemode() { return st().writemode; }
+
 int bgi_bios_mode() { return st().in_graphics ? st().info.bios_mode : 0; }
 
 int bgi_screen_pixel(int x, int y) {

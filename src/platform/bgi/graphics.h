@@ -97,6 +97,7 @@ void setfillpattern(const char* upattern, int color);
 void getfillsettings(fillsettingstype* fs);
 void getfillpattern(char* pattern);
 void setwritemode(int mode);
+int getwritemode();
 
 // Current position and drawing.
 void moveto(int x, int y);

@@ -1,0 +1,80 @@
+// The graphics screen shared by every chart: its layout (computed once at
+// start-up), the two stroked fonts, colours and marks, text on named areas,
+// erasable exclusive-or text and the screen-capture commands.
+#pragma once
+#include <string>
+
+// One text style: BGI font number, character size, and the width and
+// height of "H" in pixels in that style.
+struct GraphFont {
+  int font;
+  int size;
+  int width;
+  int height;
+};
+
+// A screen rectangle: top-left pixel, width and height.
+struct GraphArea {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+extern GraphFont font1;  // small_font (number 2), size 4
+extern GraphFont font2;  // triplex_font (number 1), size 4
+
+extern GraphArea headArea, message, corMain, corMessage, corVMessage, helpArea;
+extern GraphArea histHelp, histEdit, histEditHead, histEditPrompt, histEditName;
+extern GraphArea histMain, histNames, histHead, histStat, histLink, histErr, histRes;
+extern GraphArea histMessage, histDelim;
+
+extern int maxColor, headColor, helpColor, borderColor, textColor, cursorColor;
+extern int colors[3];
+extern int fills[2];
+extern int rcircle, xcursor, ycursor;
+extern int xmax, ymax;
+extern int driver, mode;
+extern int errorCode;
+
+// File names of the two stroked fonts in the installation directory.
+inline constexpr const char* kSmallFontFile = "small.chr";
+inline constexpr const char* kTriplexFontFile = "triplex.chr";
+
+// Start-up: registers the fonts, probes the graphics mode, measures the
+// fonts and computes the layout. A failure prints the library's error text
+// and ends the program with status 1 (it runs before the main menu).
+void setupGraph();
+// The same without ending the program: 0, or the library's error code
+// with its text in `error`.
+int setup_graph_checked(std::string& error);
+// The layout and colours for a screen of xmax x ymax with the fonts'
+// metrics (h1, w1 of font1; h2 of font2), as setupGraph computes them.
+void set_graph_layout(int xmax_, int ymax_, int maxcolor_, int h1, int w1, int h2);
+
+// Text operations. setFont returns 0, or the library's error code when the
+// style cannot be set (the chart then closes graphics and leaves).
+int setFont(GraphFont font);
+void outText(GraphArea area, int justify, const char* text);
+void clearText(GraphArea area, int justify, int width);
+void clearArea(GraphArea area);
+void outHead(const char* text);
+void outHelp(int justify, const char* text);
+void outMessage(int justify, const char* text, int colour);
+void _setwritemode(int mode_);
+void _outtextxy(int x, int y, const char* text);
+// Exclusive-or text flag and text cursor of _outtextxy.
+bool xor_text_mode();
+void xor_text_cursor(int& x, int& y);
+
+// Screen capture to the printer (print) or, for the three-dimensional
+// chart with printing to a file on, into the picture file aqualN.pcx
+// (print3dh).
+void print(int x1, int y1, int x2, int y2);
+void print3dh(int x1, int y1, int x2, int y2);
+// The next capture file name in `dir`: "aqual" + (largest N of the
+// existing aqualN.pcx, any case, + 1) + ".pcx".
+std::string next_capture_name(const std::string& dir);
+// Writes the screen rectangle as a 16-colour PCX file (atomically);
+// false when the file cannot be written.
+bool write_pcx(const std::string& path, int x1, int y1, int x2, int y2);
