@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/codepage.h"
 #include "platform/keyboard.h"
@@ -35,13 +36,9 @@ bool character(uint32_t u, int mods, Result& r) {
   uint16_t code = pc::char_key_code(uint8_t(byte), mods);
   if (!code) return false;
   // Upper-case letters and shifted symbols are typed with Shift.
-  if (byte >= 0x21 && byte < 0x7F && !(mods & (pc::kModAlt | pc::kModCtrl))) {
-    uint16_t plain = pc::char_key_code(uint8_t(byte), 0);
-    if (plain == code && byte != std::tolower(byte)) mods |= pc::kModShift;
-    static const char kShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
-    for (const char* p = kShifted; *p; ++p)
-      if (*p == byte) mods |= pc::kModShift;
-  }
+  static const char kShifted[] = "!@#$%^&*()_+{}:\"~|<>?";
+  if ((byte >= 'A' && byte <= 'Z') || (byte < 0x80 && byte > 0 && std::strchr(kShifted, byte)))
+    mods |= pc::kModShift;
   r.key = true;
   r.k = {code, pc::shift_bits(mods)};
   return true;
