@@ -93,12 +93,21 @@ void say_file_error(const char* quoted_name) {
   fflush(stdout);
 }
 
+// The lexicon blocks this module allocated (TXT and FRKEY may point at
+// another lexicon, e.g. one installed by a test).
+char* own_txt = nullptr;
+uint32_t* own_frkey = nullptr;
+
 void free_lexicon() {
-  if (TXT) _free(TXT, "re_data", 0);
-  if (FRKEY) _free(FRKEY, "re_data", 0);
-  TXT = nullptr;
-  FRKEY = nullptr;
-  LEXCOUNT = 0;
+  if (TXT == own_txt && FRKEY == own_frkey) {
+    TXT = nullptr;
+    FRKEY = nullptr;
+    LEXCOUNT = 0;
+  }
+  if (own_txt) _free(own_txt, "re_data", 0);
+  if (own_frkey) _free(own_frkey, "re_data", 0);
+  own_txt = nullptr;
+  own_frkey = nullptr;
 }
 
 }  // namespace
@@ -112,12 +121,14 @@ int read_lex_mem(const char* data, size_t len) {
   if (!in.integer(n) || n < kLexMinEntries || static_cast<size_t>(n) > len) return -1;
   in.skip_line();
   // One pool for every entry: no entry takes more than its line plus NUL.
-  TXT = static_cast<char*>(_malloc(static_cast<size_t>(n) + len, "re_data", 216));
-  FRKEY = static_cast<uint32_t*>(_calloc(static_cast<size_t>(n) + 1, sizeof(uint32_t), "re_data", 217));
-  if (!TXT || !FRKEY) {
+  own_txt = static_cast<char*>(_malloc(static_cast<size_t>(n) + len, "re_data", 216));
+  own_frkey = static_cast<uint32_t*>(_calloc(static_cast<size_t>(n) + 1, sizeof(uint32_t), "re_data", 217));
+  if (!own_txt || !own_frkey) {
     free_lexicon();
     return -2;
   }
+  char* pool = own_txt;
+  uint32_t* offsets = own_frkey;
   uint32_t off = 0;
   for (long k = 0; k < n; ++k) {
     std::string_view l;
@@ -126,12 +137,14 @@ int read_lex_mem(const char* data, size_t len) {
       return -1;
     }
     if (l.size() > kLexLineMax) l = l.substr(0, kLexLineMax);
-    memcpy(TXT + off, l.data(), l.size());
-    TXT[off + l.size()] = '\0';
-    FRKEY[k] = off;
+    memcpy(pool + off, l.data(), l.size());
+    pool[off + l.size()] = '\0';
+    offsets[k] = off;
     off += static_cast<uint32_t>(l.size() + 1);
-    FRKEY[k + 1] = off;
+    offsets[k + 1] = off;
   }
+  TXT = pool;
+  FRKEY = offsets;
   LEXCOUNT = static_cast<int>(n);
   return LEXCOUNT;
 }

@@ -181,5 +181,6 @@ int not_built(int code) {
   // F10 or an Alt hot key leaves to the menu's first node (a pending hot
   // key then runs); any other key returns to the command's own item.
   if (r == 0 && !IND4) return 0;
+  CL = CH = 0;
   return code;
 }

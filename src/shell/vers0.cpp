@@ -75,8 +75,8 @@ void wr_menu(int n, int row, int col) {
   }
 }
 
-void s_light(int row, int left, int right) { aset_window_attr(row, left, row, right, 0x1F); }
-void s_deem(int row, int left, int right) { aset_window_attr(row, left, row, right, 0x17); }
+void s_light(int row, int left, int right) { dset_attr_with_char(SCR, row, left, row, right, 0x1F); }
+void s_deem(int row, int left, int right) { dset_attr_with_char(SCR, row, left, row, right, 0x17); }
 
 void arrow(int row, int col, int character) {
   if (row < 1 || row > 25 || col < 1 || col > 80) return;

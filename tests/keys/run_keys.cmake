@@ -10,6 +10,7 @@
 #   # remove-file: NAME         before the run, NAME is removed
 #   # env: VAR=VALUE            environment of the run
 # Usage: cmake -DTAVO=... -DSCRIPT=... -DINSTALL_TREE=... -DRUN_DIR=... -P run_keys.cmake
+cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE ${RUN_DIR})
 file(MAKE_DIRECTORY ${RUN_DIR})
