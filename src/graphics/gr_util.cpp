@@ -12,20 +12,12 @@
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
 #include "platform/video.h"
+#include "printing/device.h"
+#include "printing/environ.h"
+#include "printing/screen.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
 
-// The printer layer's device interface. Declared weak so that the capture
-// works as soon as the layer is linked, and reports "printer not ready"
-// while it is not.
-int InitDevice(int device, int mode, int to_file, const char* name, int wide, int upright,
-               int invert, int fixed_scale, int (*handler)(int)) __attribute__((weak));
-int SetScreenFrame(int x1, int y1, int x2, int y2) __attribute__((weak));
-void GetPrinterFrame(int* x1, int* y1, int* x2, int* y2) __attribute__((weak));
-int SetPrinterFrame(int left, int top, int right, int bottom) __attribute__((weak));
-void SetColorFill(int color, int pattern, const unsigned char* own) __attribute__((weak));
-int PostDevice() __attribute__((weak));
-extern int H_RES __attribute__((weak));
 
 namespace {
 
@@ -86,24 +78,17 @@ class ProgressNote {
   int x_ = 0, y_ = 0, x2_ = 0, y2_ = 0;
 };
 
-int hres() { return &H_RES ? H_RES : 0; }
-
 // Device and mode for the printer class; the three-dimensional chart uses
 // mode 33 for class 1 at low resolution.
 void device_mode(bool chart3d, int& device, int& pmode) {
   switch (PRINTER_TYPE) {
-    case 1: device = 1; pmode = hres() ? 40 : (chart3d ? 33 : 39); break;
-    case 2: device = 6; pmode = hres() ? 3 : 1; break;
-    default: device = 1; pmode = hres() ? 1 : 2; break;
+    case 1: device = 1; pmode = H_RES ? 40 : (chart3d ? 33 : 39); break;
+    case 2: device = 6; pmode = H_RES ? 3 : 1; break;
+    default: device = 1; pmode = H_RES ? 1 : 2; break;
   }
 }
 
 void to_printer(bool chart3d, int x1, int y1, int x2, int y2) {
-  if (!InitDevice || !SetScreenFrame || !GetPrinterFrame || !SetPrinterFrame || !SetColorFill ||
-      !PostDevice) {
-    warn1(lex(100), 4);
-    return;
-  }
   int device, pmode;
   device_mode(chart3d, device, pmode);
   std::string name = next_capture_name(".");

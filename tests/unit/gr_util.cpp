@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/_alloc.h"
+#include "platform/env.h"
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "shell/globals.h"
@@ -215,6 +216,28 @@ TEST_F(GrUtil, CaptureWithPrintingToAFile) {
   alloc_fail_at(0);
   EXPECT_TRUE(fs::exists(dir_ / "aqual4.pcx"));
   EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(GrUtil, CaptureToThePrinterLeavesTheScreenAndMemoryAsTheyWere) {
+  fs::current_path(dir_);
+  setenv("TAVO_LPT1", (dir_ / "printer.out").c_str(), 1);
+  pc::reload_env();
+  setfillstyle(SOLID_FILL, 2);
+  bar(10, 10, 200, 100);
+  const auto before = snapshot();
+  long live = alloc_live_blocks();
+  for (int type : {0, 1, 2}) {
+    PRINTER_TYPE = type;
+    DUMP = 0;
+    print(10, 10, 200, 100);
+    print3dh(10, 10, 200, 100);
+    EXPECT_EQ(snapshot(), before) << type;
+    EXPECT_EQ(alloc_live_blocks(), live) << type;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "aqual1.pcx")) << "the printer gets it, not a picture file";
+  PRINTER_TYPE = 0;
+  unsetenv("TAVO_LPT1");
+  pc::reload_env();
 }
 
 }  // namespace
