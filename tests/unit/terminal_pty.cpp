@@ -1,0 +1,174 @@
+// The terminal front end on a real pseudo-terminal: the alternate screen is
+// entered and left, keys arrive decoded, and the terminal's modes come back
+// after a normal exit and after SIGTERM.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "frontends/terminal/terminal.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads from `fd` into `got` until `needle` appears or `ms` pass.
+bool read_until(int fd, std::string& got, const std::string& needle, int ms = 5000) {
+  for (int waited = 0; got.find(needle) == std::string::npos; waited += 20) {
+    if (waited > ms) return false;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 20) > 0) {
+      char buf[4096];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) return got.find(needle) != std::string::npos;
+      got.append(buf, size_t(n));
+    }
+  }
+  return true;
+}
+
+bool raw_mode(int master) {
+  termios t;
+  tcgetattr(master, &t);
+  return !(t.c_lflag & (ICANON | ECHO));
+}
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+  int wait_status() {
+    int st = 0;
+    waitpid(pid, &st, 0);
+    pid = -1;
+    return st;
+  }
+};
+
+// In the child: show a page and exit with the scan code of the first key.
+[[noreturn]] void child_reads_one_key() {
+  pc::FrontEnd* fe = make_terminal_frontend();
+  if (!fe) _exit(100);
+  pc::set_frontend(fe);
+  const char* text = "HELLO";
+  for (int i = 0; text[i]; ++i) pc::text_page()[160 * 3 + 10 + i * 2] = uint8_t(text[i]);
+  uint16_t key = pc::read_key();
+  std::exit(key >> 8);  // exit handlers restore the terminal
+}
+
+Child start_child(int rows, int cols) {
+  Child c;
+  winsize ws{};
+  ws.ws_row = uint16_t(rows);
+  ws.ws_col = uint16_t(cols);
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid == 0) child_reads_one_key();
+  return c;
+}
+
+TEST(TerminalPty, ShowsThePageDecodesAKeyAndRestoresOnExit) {
+  Child c = start_child(30, 100);
+  ASSERT_GT(c.pid, 0);
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, "HELLO")) << got;
+  EXPECT_NE(got.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(got.find("\x1b[>1u"), std::string::npos);
+  // The page is centred: its row 4 is terminal row 2 + 4, from column 11.
+  EXPECT_NE(got.find("\x1b[6;11H     HELLO"), std::string::npos) << got;
+  EXPECT_TRUE(raw_mode(c.master));
+  ASSERT_EQ(write(c.master, "\x1b[1;5A", 6), 6);  // Ctrl-Up
+  int st = c.wait_status();
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0x8D);
+  read_until(c.master, got, "\x1b[?1049l", 2000);
+  EXPECT_NE(got.find("\x1b[<u"), std::string::npos);
+  EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_FALSE(raw_mode(c.master));
+}
+
+TEST(TerminalPty, LoneEscIsTheEscKey) {
+  Child c = start_child(25, 80);
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, "HELLO"));
+  ASSERT_EQ(write(c.master, "\x1b", 1), 1);
+  int st = c.wait_status();
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 0x01);
+}
+
+TEST(TerminalPty, SigtermRestoresTheTerminal) {
+  Child c = start_child(25, 80);
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, "HELLO"));
+  EXPECT_TRUE(raw_mode(c.master));
+  kill(c.pid, SIGTERM);
+  int st = c.wait_status();
+  EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM);
+  read_until(c.master, got, "\x1b[?1049l", 2000);
+  EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(got.find("\x1b[?25h"), std::string::npos);
+  EXPECT_FALSE(raw_mode(c.master));
+}
+
+TEST(TerminalPty, TooSmallTerminalAsksToBeEnlarged) {
+  Child c = start_child(20, 70);
+  std::string got;
+  EXPECT_TRUE(read_until(c.master, got, "Please enlarge the terminal to at least 80x25")) << got;
+  EXPECT_EQ(got.find("HELLO"), std::string::npos);
+  // Enlarged, the page appears.
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  ioctl(c.master, TIOCSWINSZ, &ws);
+  kill(c.pid, SIGWINCH);
+  EXPECT_TRUE(read_until(c.master, got, "HELLO")) << got;
+}
+
+// The whole program in a terminal: the splash, then the menu, and the
+// terminal back as it was after SIGTERM.
+TEST(TerminalPty, ProgramRunsInATerminal) {
+  if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
+  char tmpl[] = "/tmp/tavo_pty_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  fs::copy(TAVO_INSTALL_TREE, dir, fs::copy_options::recursive);
+  Child c;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    execl(TAVO_EXE, TAVO_EXE, "--terminal", "--dir", dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string got;
+  EXPECT_TRUE(read_until(c.master, got, "\xe2\x96\x80")) << "no splash picture";  // ▀
+  ASSERT_EQ(write(c.master, "\r", 1), 1);
+  EXPECT_TRUE(read_until(c.master, got, "Data")) << got.substr(got.size() > 2000 ? got.size() - 2000 : 0);
+  EXPECT_TRUE(raw_mode(c.master));
+  kill(c.pid, SIGTERM);
+  c.wait_status();
+  read_until(c.master, got, "\x1b[?1049l", 2000);
+  EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos);
+  EXPECT_FALSE(raw_mode(c.master));
+  fs::remove_all(dir);
+}
+
+}  // namespace
