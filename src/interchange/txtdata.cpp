@@ -2,6 +2,7 @@
 #include "interchange/txtdata.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,9 +64,11 @@ int pushword(char* buffer, int size, int& filled, int& position, FILE* file, cha
 }
 
 double token_double(const char* word, bool* converted) {
-  char* end = nullptr;
-  double v = std::strtod(word, &end);
-  bool ok = end != word;
+  // The longest leading part that forms a decimal number.
+  double v = 0;
+  auto r = std::from_chars(word, word + std::strlen(word), v);
+  bool ok = r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
+  if (r.ec == std::errc::result_out_of_range) v = std::strtod(word, nullptr);
   if (converted) *converted = ok;
   return ok ? v : 0.0;
 }
@@ -219,7 +222,7 @@ ImportResult import_read(FILE* file, bool by_objects, int R, int F,
 bool export_write(FILE* file, const std::vector<ExportColumn>& columns, int objects, bool names,
                   void (*progress)(int)) {
   std::string line;
-  char field[64];
+  char field[512];  // room for the widest double in fixed notation
   for (int o = 0; o < objects; ++o) {
     if (progress) progress(o + 1);
     line.clear();
@@ -228,7 +231,23 @@ bool export_write(FILE* file, const std::vector<ExportColumn>& columns, int obje
       if (c.continuous) {
         double v = c.dval[o];
         if (v == DMISVAL) v = std::atof(c.miss);
-        n = std::snprintf(field, sizeof field, "%10.4f ", v);
+        // "%10.4f ": to_chars rounds exactly as printf does, and faster.
+        char num[400];
+        auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::fixed, 4);
+        if (r.ec != std::errc()) {
+          n = std::snprintf(field, sizeof field, "%10.4f ", v);
+        } else {
+          int len = int(r.ptr - num);
+          int pad = len < 10 ? 10 - len : 0;
+          if (pad + len + 1 >= int(sizeof field)) {
+            n = std::snprintf(field, sizeof field, "%10.4f ", v);
+          } else {
+            std::memset(field, ' ', size_t(pad));
+            std::memcpy(field + pad, num, size_t(len));
+            field[pad + len] = ' ';
+            n = pad + len + 1;
+          }
+        }
       } else {
         int k = c.ival[o];
         bool present = k != IMISVAL && k >= 0 && k < c.grd;

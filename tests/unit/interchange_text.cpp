@@ -204,6 +204,19 @@ TEST(ExportFields, CodesNamesAndMissingValues) {
   EXPECT_EQ(exported({cat}, 2, true), "         abc \n             \n");
 }
 
+TEST(ExportFields, ContinuousFieldsMatchTheCFormatExactly) {
+  double values[] = {0.00005, 0.00015, -0.00005, 2.5e-5, 1.23455, 123456789.12345, -9999.99995,
+                     1e15, 1e300, -1.7976931348623157e308, 0.0, -0.0, 12345.6789};
+  for (double v : values) {
+    ExportColumn c;
+    c.continuous = true;
+    c.dval = &v;
+    char expect[400];
+    std::snprintf(expect, sizeof expect, "%10.4f \n", v);
+    EXPECT_EQ(exported({c}, 1, false), expect) << v;
+  }
+}
+
 TEST(ExportFields, WriteFailureIsReported) {
   FILE* f = std::fopen("/dev/full", "w");
   if (!f) GTEST_SKIP() << "no /dev/full";
