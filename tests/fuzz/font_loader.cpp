@@ -2,6 +2,7 @@
 // accepted, in both directions and a large size.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform/bgi/graphics.h"
 
