@@ -66,3 +66,6 @@ int compcont1(int row, int col, int n, const int16_t* controls, const int16_t* c
 
 // Observed and fitted slices of a model table of the n given variables.
 int table1(int n, const int16_t* vars, const LlaView& model);
+
+// Title line of the model-slice viewer.
+extern char STRING[81];
