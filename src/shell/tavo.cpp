@@ -9,7 +9,9 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "database/common5.h"
 #include "database/globals.h"
+#include "graphics/graph.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/commands.h"
@@ -85,6 +87,7 @@ void dispatch() {
     case 52:
       menu(1);
       MET = vred();
+      if (!EACHREAD) zerfreq(7, 20, 60);
       return;
     case 54:
       menu(1);
@@ -143,6 +146,7 @@ int tavo_main() {
     return 1;
   }
   NEW_NUMBS = nullptr;
+  setupGraph();
   RNAMES = nullptr;
   CNAMES = nullptr;
   MATR = nullptr;
