@@ -20,6 +20,7 @@
 #include "interchange/pickfile.h"
 #include "interchange/txtdata.h"
 #include "platform/dos.h"
+#include "platform/video.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
@@ -79,7 +80,7 @@ int edit_names(VARREF* v) {
       std::snprintf(line, sizeof line, "%-8d %-12.12s", v->U.Q.z[k], v->U.Q.cnm + 13 * k);
       fastText(line, top + i, 31);
     }
-    aset_window_attr(top + cur - first, 30, top + cur - first, 51, 0x30);
+    dset_attr_with_char(SCR ? SCR : pc::text_page(), top + cur - first, 30, top + cur - first, 51, 0x30);
     if (!ifsmth(-1, " ")) {
       if (!IND4) return 0;
       for (int k = 0; k < n; ++k) std::snprintf(v->U.Q.cnm + 13 * k, 13, "M%d", k + 1);
@@ -444,6 +445,7 @@ int import_() {
   online_help(lex(126));
   warn1(lex(65), 4);
   workarea_set();
+  wt();
   online_help(lex(49));
   std::vector<int> cats;
   for (int i = NOLD; i < NV; ++i)

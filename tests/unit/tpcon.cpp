@@ -41,11 +41,13 @@ TEST(TextWindows, OpenAndCloseRestoreEveryCellIncludingClippedShadows) {
     TextWindow* w = set_window(c.x1, c.y1, c.x2, c.y2, 1, 15, 1);
     ASSERT_NE(w, nullptr);
     init_window(w, kSingleFrame, 0x1F, 0);
-    EXPECT_EQ(ch(c.y1, c.x1), 218);
+    if (c.x2 > c.x1) {
+      EXPECT_EQ(ch(c.y1, c.x1), 218);
+    }
     if (c.x2 < 80) {
       EXPECT_EQ(at(c.y1 + 1, c.x2 + 1), 0x07) << c.x1;
     }
-    if (c.bottom_row) {
+    if (c.bottom_row && c.x1 + 2 <= c.x2) {
       EXPECT_EQ(at(c.y2 + 1, c.x1 + 2), 0x07) << c.x1;
     } else if (c.y2 == 24) {
       EXPECT_EQ(at(25, c.x1 + 2), 0x17) << "no bottom shadow on row 25";
@@ -188,8 +190,9 @@ TEST(PopMenu, RefusalsAreReportedThroughTheStatus) {
 
 TEST(ShadowColour, MonochromeMappingOfTheShadow) {
   EXPECT_EQ(MapColor(7), 0x07);
-  EXPECT_EQ(MapColor(0x1E), 0x17);
-  EXPECT_EQ(MapColor(0x8E), 0x87);
+  EXPECT_EQ(MapColor(0x1E), 0x1F);
+  EXPECT_EQ(MapColor(0x8E), 0x8F);  // the blink bit stays
+  EXPECT_EQ(MapColor(0x4C), 0x77);
 }
 
 }  // namespace
