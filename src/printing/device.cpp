@@ -171,11 +171,15 @@ bool PrnStatus(int* status) {
 
 void AbortDevice() { d.state = kDeviceAborted; }
 
-// A failed status: the handler may ask for another try.
+// A failed status: the handler may ask for another try, which starts by
+// initialising the port (a failed sink stays failed until then).
 bool PrinterError(int status) {
   d.error = true;
   d.last_status = kErrorFlagged;
-  if (d.handler && d.handler(status) != 0) return true;
+  if (d.handler && d.handler(status) != 0) {
+    Int17Reset();
+    return true;
+  }
   AbortDevice();
   return false;
 }
