@@ -270,5 +270,6 @@ int envir() {
   PRINTER_TYPE = printer_type_of(PRINTER_NUM);
   const Layout l = layout();
   SavedRect under(kTop, kLeft, kTop + 2 + kPrinterModels, 80);
+  SavedRect hint(24, 1, 24, 80);
   return select1(l);
 }
