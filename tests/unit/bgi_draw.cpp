@@ -3,6 +3,7 @@
 // on the framebuffer.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -475,6 +476,46 @@ TEST_F(Bgi, ColoursAreMaskedToTheMode) {
   EXPECT_EQ(count(0, 0, 10, 0, 1), 11);
   putpixel(20, 0, 7);
   EXPECT_LE(bgi_screen_pixel(20, 0), 1);
+}
+
+TEST_F(Bgi, ExtremeArgumentsAreHarmless) {
+  const int v[] = {INT_MIN, -1000000000, -1, 0, 320, 1000000000, INT_MAX};
+  setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+  for (int a : v)
+    for (int b : v) {
+      line(a, b, b, a);
+      rectangle(a, b, b, a);
+      bar(a, b, b, a);
+      bar3d(a, b, b, a, b, 1);
+      circle(a, b, 5);
+      circle(320, 240, b < 0 ? 0 : b);
+      arc(a, b, a, b, 7);
+      ellipse(320, 240, 0, 360, a < 0 ? 0 : a, b < 0 ? 0 : b);
+      pieslice(320, 240, 10, 300, b < 0 ? 0 : b);
+      fillellipse(a, b, 9, 9);
+      int tri[] = {a, b, b, a, a, a};
+      fillpoly(3, tri);
+      drawpoly(3, tri);
+      moveto(a, b);
+      linerel(a, b);
+      moverel(b, a);
+      outtextxy(a, b, "Text");
+      putpixel(a, b, 3);
+      (void)getpixel(a, b);
+      (void)imagesize(a, b, b, a);
+      floodfill(a, b, 15);
+    }
+  std::vector<unsigned char> img(imagesize(0, 0, 15, 15));
+  getimage(0, 0, 15, 15, img.data());
+  for (int a : v) putimage(a, a, img.data(), XOR_PUT);
+  // A large circle around the screen leaves it untouched; one through it
+  // draws its visible arc.
+  cleardevice();
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  circle(320, 240, 1000000);
+  EXPECT_EQ(count_all(), 0);
+  circle(-1000, 240, 1320);
+  EXPECT_GT(count_all(), 400);
 }
 
 }  // namespace

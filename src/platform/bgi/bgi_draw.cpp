@@ -104,9 +104,10 @@ void draw_line_abs(Plotter& p, int x1, int y1, int x2, int y2, unsigned pattern,
 
 namespace {
 
-int clamp_coord(int64_t v) {
-  return int(std::clamp<int64_t>(v, -(int64_t(1) << 30), int64_t(1) << 30));
-}
+// Radii beyond this are not drawn: their outlines would take seconds to
+// trace and lie far outside any screen.
+constexpr int kMaxRadius = 1 << 22;
+
 int absx(int x) { return clamp_coord(int64_t(x) + st().vp.left); }
 int absy(int y) { return clamp_coord(int64_t(y) + st().vp.top); }
 
@@ -124,7 +125,10 @@ bool ready() {
 // Points of an ellipse outline (absolute centre), filtered by angle in
 // degrees counter-clockwise from the positive x axis.
 void ellipse_points(Plotter& p, int cx, int cy, int rx, int ry, int st_deg, int end_deg) {
-  if (rx < 0 || ry < 0) return;
+  if (rx < 0 || ry < 0 || rx > kMaxRadius || ry > kMaxRadius) return;
+  int c1, d1, c2, d2;
+  clip_rect(c1, d1, c2, d2);
+  if (int64_t(cx) + rx < c1 || int64_t(cx) - rx > c2 || int64_t(cy) + ry < d1 || int64_t(cy) - ry > d2) return;
   bool full = end_deg - st_deg >= 360 || (st_deg == 0 && end_deg == 360);
   int s0 = ((st_deg % 360) + 360) % 360;
   int e0 = ((end_deg % 360) + 360) % 360;
@@ -137,7 +141,8 @@ void ellipse_points(Plotter& p, int cx, int cy, int rx, int ry, int st_deg, int 
     }
     p.plot(clamp_coord(cx + dx), clamp_coord(cy + dy));
   };
-  auto quad = [&](int64_t x, int64_t y) {
+  auto quad = [&](__int128 wx, __int128 wy) {
+    int64_t x = int64_t(wx), y = int64_t(wy);
     put(x, y); put(-x, y); put(x, -y); put(-x, -y);
   };
   if (rx == 0 || ry == 0) {
@@ -145,10 +150,12 @@ void ellipse_points(Plotter& p, int cx, int cy, int rx, int ry, int st_deg, int 
     for (int64_t y = -ry; y <= ry; ++y) put(0, y);
     return;
   }
-  // Midpoint algorithm, region 1 (slope > -1) then region 2.
-  int64_t a2 = int64_t(rx) * rx, b2 = int64_t(ry) * ry;
-  int64_t x = 0, y = ry;
-  int64_t d = 4 * b2 - 4 * a2 * ry + a2;
+  // Midpoint algorithm, region 1 (slope > -1) then region 2; the decision
+  // terms grow as the fourth power of the radius, hence 128 bits.
+  using wide = __int128;
+  wide a2 = wide(rx) * rx, b2 = wide(ry) * ry;
+  wide x = 0, y = ry;
+  wide d = 4 * b2 - 4 * a2 * ry + a2;
   while (b2 * x < a2 * y) {
     quad(x, y);
     if (d >= 0) { d += 8 * a2 * (1 - y); --y; }
@@ -165,6 +172,7 @@ void ellipse_points(Plotter& p, int cx, int cy, int rx, int ry, int st_deg, int 
 }
 
 void outline_ellipse(int x, int y, int st_deg, int end_deg, int rx, int ry) {
+  if (rx > kMaxRadius || ry > kMaxRadius) return;
   State& s = st();
   Plotter p(s.color, s.writemode);
   int lo, hi;
@@ -184,7 +192,10 @@ int aspect_y(int r) {
 using bgi::st;
 
 void moveto(int x, int y) { st().cpx = x; st().cpy = y; }
-void moverel(int dx, int dy) { st().cpx += dx; st().cpy += dy; }
+void moverel(int dx, int dy) {
+  st().cpx = bgi::clamp_coord(int64_t(st().cpx) + dx);
+  st().cpy = bgi::clamp_coord(int64_t(st().cpy) + dy);
+}
 int getx() { return st().cpx; }
 int gety() { return st().cpy; }
 
@@ -216,7 +227,9 @@ void lineto(int x, int y) {
   s.cpy = y;
 }
 
-void linerel(int dx, int dy) { lineto(st().cpx + dx, st().cpy + dy); }
+void linerel(int dx, int dy) {
+  lineto(bgi::clamp_coord(int64_t(st().cpx) + dx), bgi::clamp_coord(int64_t(st().cpy) + dy));
+}
 
 void rectangle(int left, int top, int right, int bottom) {
   if (!bgi::ready()) return;
@@ -259,12 +272,14 @@ void bar3d(int left, int top, int right, int bottom, int depth, int topflag) {
   bgi::styled_line(p, right, top, right, bottom);
   if (depth <= 0) return;
   // The right side face, and the top face when asked for.
-  bgi::styled_line(p, right, bottom, right + depth, bottom - depth);
-  bgi::styled_line(p, right + depth, bottom - depth, right + depth, top - depth);
+  auto add = [](int a, int64_t d) { return bgi::clamp_coord(a + d); };
+  int rd = add(right, depth), ld = add(left, depth), td = add(top, -int64_t(depth)), bd = add(bottom, -int64_t(depth));
+  bgi::styled_line(p, right, bottom, rd, bd);
+  bgi::styled_line(p, rd, bd, rd, td);
   if (topflag) {
-    bgi::styled_line(p, right, top, right + depth, top - depth);
-    bgi::styled_line(p, left, top, left + depth, top - depth);
-    bgi::styled_line(p, left + depth, top - depth, right + depth, top - depth);
+    bgi::styled_line(p, right, top, rd, td);
+    bgi::styled_line(p, left, top, ld, td);
+    bgi::styled_line(p, ld, td, rd, td);
   }
 }
 
@@ -285,12 +300,13 @@ void fillpoly(int numpoints, const int* pts) {
       int xb = bgi::absx(pts[2 * j]), yb = bgi::absy(pts[2 * j + 1]);
       if (ya == yb) continue;
       if (ya > yb) { std::swap(xa, xb); std::swap(ya, yb); }
-      double slope = double(xb - xa) / double(yb - ya);
+      double slope = (double(xb) - double(xa)) / (double(yb) - double(ya));
       edges.push_back({ya, yb, xa - slope * ya, slope});
       ylo = std::min(ylo, ya);
       yhi = std::max(yhi, yb);
     }
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.ymin < b.ymin; });
+    if (edges.empty()) ylo = yhi = cy2 + 1;  // flat: only the outline below
     std::vector<const Edge*> active;
     std::vector<double> xs;
     size_t next = 0;
@@ -346,28 +362,30 @@ namespace {
 
 // Filled ellipse interior, optionally limited to a sector.
 void fill_ellipse_area(int x, int y, int rx, int ry, bool sector, int s0, int e0) {
-  if (rx < 0 || ry < 0) return;
+  if (rx < 0 || ry < 0 || rx > bgi::kMaxRadius || ry > bgi::kMaxRadius) return;
   int cx1, cy1, cx2, cy2;
   bgi::clip_rect(cx1, cy1, cx2, cy2);
   int ax = bgi::absx(x), ay = bgi::absy(y);
+  // Only the rows and columns inside the clip rectangle are visited.
+  int dy_lo = std::max(-ry, int(std::max<int64_t>(int64_t(cy1) - ay, -ry)));
+  int dy_hi = std::min(ry, int(std::min<int64_t>(int64_t(cy2) - ay, ry)));
+  int dx_lo = std::max(-rx, int(std::max<int64_t>(int64_t(cx1) - ax, -rx)));
+  int dx_hi = std::min(rx, int(std::min<int64_t>(int64_t(cx2) - ax, rx)));
   if (!sector) {
-    for (int dy = -ry; dy <= ry; ++dy) {
+    for (int dy = dy_lo; dy <= dy_hi; ++dy) {
       int yy = ay + dy;
-      if (yy < cy1 || yy > cy2) continue;
       double t = ry ? 1.0 - double(dy) * dy / (double(ry) * ry) : 1.0;
       int hw = int(std::floor(rx * std::sqrt(std::max(0.0, t)) + 0.5));
-      int xa = std::max(ax - hw, cx1), xb = std::min(ax + hw, cx2);
+      int xa = int(std::max<int64_t>(int64_t(ax) - hw, cx1)), xb = int(std::min<int64_t>(int64_t(ax) + hw, cx2));
       if (xa <= xb) bgi::fill_span(xa, xb, yy);
     }
     return;
   }
   if (e0 <= s0) e0 += 360;
-  for (int dy = -ry; dy <= ry; ++dy) {
+  for (int dy = dy_lo; dy <= dy_hi; ++dy) {
     int yy = ay + dy;
-    if (yy < cy1 || yy > cy2) continue;
-    for (int dx = -rx; dx <= rx; ++dx) {
+    for (int dx = dx_lo; dx <= dx_hi; ++dx) {
       int xx = ax + dx;
-      if (xx < cx1 || xx > cx2) continue;
       double nx = rx ? double(dx) / rx : 0, ny = ry ? double(dy) / ry : 0;
       if (nx * nx + ny * ny > 1.0) continue;
       double ang = std::atan2(double(-dy), double(dx)) * 180.0 / M_PI;

@@ -124,7 +124,7 @@ void draw_stroked(const StrokedFont& f, int x, int y, const char* text) {
   int cap = scaled(f.org_to_cap, sc.my, sc.dy), dec = scaled(f.org_to_dec, sc.my, sc.dy);
   auto cross = [&](int j) { return j == LEFT_TEXT ? cap : j == RIGHT_TEXT ? dec : (cap + dec) / 2; };
   bool vert = s.text.direction == VERT_DIR;
-  int ax = x + s.vp.left, ay = y + s.vp.top;
+  int ax = clamp_coord(int64_t(x) + s.vp.left), ay = clamp_coord(int64_t(y) + s.vp.top);
   int start, base;
   if (!vert) {
     start = ax - (s.text.horiz == CENTER_TEXT ? w / 2 : s.text.horiz == RIGHT_TEXT ? w : 0);
@@ -157,7 +157,7 @@ void draw_bitmap(int x, int y, const char* text) {
   int n = bitmap_size();
   int len = int(std::strlen(text));
   int w = 8 * n * len, h = 8 * n;
-  int ax = x + s.vp.left, ay = y + s.vp.top;
+  int ax = clamp_coord(int64_t(x) + s.vp.left), ay = clamp_coord(int64_t(y) + s.vp.top);
   bool vert = s.text.direction == VERT_DIR;
   int x0, y0;  // top-left of the first cell (horizontal) / bottom-left (vertical)
   if (!vert) {

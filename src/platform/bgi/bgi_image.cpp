@@ -30,20 +30,21 @@ void getimage(int left, int top, int right, int bottom, void* bitmap) {
   bgi::State& s = bgi::st();
   if (!bitmap) return;
   normalize(left, top, right, bottom);
-  int w = right - left + 1, h = bottom - top + 1;
-  if (w > 0xFFFF || h > 0xFFFF || w <= 0 || h <= 0) { s.error = grError; return; }
+  int64_t w64 = int64_t(right) - left + 1, h64 = int64_t(bottom) - top + 1;
+  if (w64 > 0xFFFF || h64 > 0xFFFF) { s.error = grError; return; }
+  int w = int(w64), h = int(h64);
   auto* out = static_cast<uint8_t*>(bitmap);
   out[0] = uint8_t((w - 1) & 0xFF); out[1] = uint8_t((w - 1) >> 8);
   out[2] = uint8_t((h - 1) & 0xFF); out[3] = uint8_t((h - 1) >> 8);
   int np = planes();
   size_t bpr = size_t(w + 7) / 8;
   uint8_t* p = out + 4;
-  int ax = left + s.vp.left, ay = top + s.vp.top;
+  int ax = bgi::clamp_coord(int64_t(left) + s.vp.left), ay = bgi::clamp_coord(int64_t(top) + s.vp.top);
   for (int y = 0; y < h; ++y) {
     for (int pl = 0; pl < np; ++pl) {
       std::memset(p, 0, bpr);
       for (int x = 0; x < w; ++x)
-        if ((bgi_screen_pixel(ax + x, ay + y) >> pl) & 1) p[x >> 3] |= uint8_t(0x80 >> (x & 7));
+        if ((bgi_screen_pixel(bgi::clamp_coord(int64_t(ax) + x), bgi::clamp_coord(int64_t(ay) + y)) >> pl) & 1) p[x >> 3] |= uint8_t(0x80 >> (x & 7));
       p += bpr;
     }
   }

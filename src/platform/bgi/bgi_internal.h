@@ -80,6 +80,12 @@ class Plotter {
   std::vector<uint32_t> pending_;
 };
 
+// Coordinates far outside any screen are held to +-2^30, so sums of
+// coordinates and offsets never overflow.
+inline int clamp_coord(int64_t v) {
+  return int(v < -(int64_t(1) << 30) ? -(1 << 30) : v > (int64_t(1) << 30) ? (1 << 30) : v);
+}
+
 // The clip rectangle in absolute coordinates (viewport when clipping, else
 // the screen), intersected with the screen.
 void clip_rect(int& x1, int& y1, int& x2, int& y2);
