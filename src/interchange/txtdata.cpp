@@ -2,7 +2,9 @@
 #include "interchange/txtdata.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -219,55 +221,89 @@ ImportResult import_read(FILE* file, bool by_objects, int R, int F,
   return res;
 }
 
+namespace {
+
+// Appends v as "%10.4f " to out. Values below 1e11 are formatted by exact
+// arithmetic: the product |v| * 10000 is split into its rounded value and
+// the exact error (fma), so rounding to the fourth decimal is decided as
+// printf decides it (half to even on exact ties). Others take printf.
+void put_fixed4(std::vector<char>& out, double v) {
+  if (std::isfinite(v) && std::fabs(v) < 1e11) {
+    // Work on the magnitude: for p >= 0, p - floor(p) is exact.
+    const bool neg = std::signbit(v);
+    const double m = std::fabs(v);
+    const double p = m * 10000.0;
+    const double err = std::fma(m, 10000.0, -p);  // exact product = p + err
+    const double fl = std::floor(p);
+    unsigned long long k = static_cast<unsigned long long>(fl);
+    const double frac = p - fl;
+    // frac == 0: the exact product is within half an ulp of the integer p
+    // and rounds to it.
+    if (frac != 0) {
+      const double d = frac - 0.5;  // exact
+      const bool up = d > 0 || (d == 0 && (err > 0 || (err == 0 && (k & 1))));
+      if (up) ++k;
+    }
+    char digits[32];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+      digits[n++] = char('0' + k % 10);
+      k /= 10;
+    }
+    digits[n++] = '.';
+    do {
+      digits[n++] = char('0' + k % 10);
+      k /= 10;
+    } while (k);
+    if (neg) digits[n++] = '-';
+    for (int i = n; i < 10; ++i) out.push_back(' ');
+    while (n) out.push_back(digits[--n]);
+    out.push_back(' ');
+    return;
+  }
+  char field[400];  // room for the widest double in fixed notation
+  int n = std::snprintf(field, sizeof field, "%10.4f ", v);
+  if (n > 0) out.insert(out.end(), field, field + std::min<int>(n, int(sizeof field) - 1));
+}
+
+}  // namespace
+
 bool export_write(FILE* file, const std::vector<ExportColumn>& columns, int objects, bool names,
                   void (*progress)(int)) {
-  std::string line;
-  char field[512];  // room for the widest double in fixed notation
+  std::vector<char> out;
+  out.reserve(1 << 20);
+  char field[64];
   for (int o = 0; o < objects; ++o) {
     if (progress) progress(o + 1);
-    line.clear();
     for (const ExportColumn& c : columns) {
-      int n;
       if (c.continuous) {
         double v = c.dval[o];
         if (v == DMISVAL) v = std::atof(c.miss);
-        // "%10.4f ": to_chars rounds exactly as printf does, and faster.
-        char num[400];
-        auto r = std::to_chars(num, num + sizeof num, v, std::chars_format::fixed, 4);
-        if (r.ec != std::errc()) {
-          n = std::snprintf(field, sizeof field, "%10.4f ", v);
-        } else {
-          int len = int(r.ptr - num);
-          int pad = len < 10 ? 10 - len : 0;
-          if (pad + len + 1 >= int(sizeof field)) {
-            n = std::snprintf(field, sizeof field, "%10.4f ", v);
-          } else {
-            std::memset(field, ' ', size_t(pad));
-            std::memcpy(field + pad, num, size_t(len));
-            field[pad + len] = ' ';
-            n = pad + len + 1;
-          }
+        put_fixed4(out, v);
+        continue;
+      }
+      int k = c.ival[o];
+      bool present = k != IMISVAL && k >= 0 && k < c.grd;
+      int n;
+      if (names) {
+        char nm[13] = "";
+        if (present) {
+          std::memcpy(nm, c.cnm + size_t(k) * 13, 12);
+          nm[12] = '\0';
         }
+        n = std::snprintf(field, sizeof field, "%12s ", nm);
       } else {
-        int k = c.ival[o];
-        bool present = k != IMISVAL && k >= 0 && k < c.grd;
-        if (names) {
-          char nm[13] = "";
-          if (present) {
-            std::memcpy(nm, c.cnm + size_t(k) * 13, 12);
-            nm[12] = '\0';
-          }
-          n = std::snprintf(field, sizeof field, "%12s ", nm);
-        } else {
-          int code = present ? c.z[k] : std::atoi(c.miss);
-          n = std::snprintf(field, sizeof field, "%5d ", code);
-        }
+        int code = present ? c.z[k] : std::atoi(c.miss);
+        n = std::snprintf(field, sizeof field, "%5d ", code);
       }
       if (n < 0) return false;
-      line.append(field, size_t(n) < sizeof field ? size_t(n) : sizeof field - 1);
+      out.insert(out.end(), field, field + std::min<int>(n, int(sizeof field) - 1));
     }
-    line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), file) != line.size()) return false;
+    out.push_back('\n');
+    if (out.size() >= (1 << 20) - 4096 || o + 1 == objects) {
+      if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) return false;
+      out.clear();
+    }
   }
-  return true;
+  return std::fflush(file) == 0;
 }

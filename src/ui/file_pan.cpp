@@ -57,42 +57,57 @@ bool valid_char(int c) {
 
 // ---- sorting ----
 
-bool cmp_name(const PanelEntry& a, const PanelEntry& b) {
-  if (is_dotdot(a.name) != is_dotdot(b.name)) return is_dotdot(a.name);
-  std::string an = name_part(a.name), bn = name_part(b.name);
-  if (an != bn) return an < bn;
-  return ext_part(a.name) < ext_part(b.name);
+// An entry with its name split once, so comparisons allocate nothing.
+struct SortKey {
+  PanelEntry* e;
+  std::string name, ext;
+  bool up;  // ".."
+};
+
+bool cmp_name(const SortKey& a, const SortKey& b) {
+  if (a.up != b.up) return a.up;
+  if (int c = a.name.compare(b.name)) return c < 0;
+  return a.ext < b.ext;
 }
-bool cmp_ext(const PanelEntry& a, const PanelEntry& b) {
-  if (is_dotdot(a.name) != is_dotdot(b.name)) return is_dotdot(a.name);
-  std::string ae = ext_part(a.name), be = ext_part(b.name);
-  if (ae != be) return ae < be;
-  return name_part(a.name) < name_part(b.name);
+bool cmp_ext(const SortKey& a, const SortKey& b) {
+  if (a.up != b.up) return a.up;
+  if (int c = a.ext.compare(b.ext)) return c < 0;
+  return a.name < b.name;
 }
-bool cmp_time(const PanelEntry& a, const PanelEntry& b) {
-  if (is_dotdot(a.name) != is_dotdot(b.name)) return is_dotdot(a.name);
-  if (a.date != b.date) return a.date > b.date;
-  return a.time > b.time;
+bool cmp_time(const SortKey& a, const SortKey& b) {
+  if (a.up != b.up) return a.up;
+  if (a.e->date != b.e->date) return a.e->date > b.e->date;
+  return a.e->time > b.e->time;
 }
-bool cmp_size(const PanelEntry& a, const PanelEntry& b) { return a.size > b.size; }
+bool cmp_size(const SortKey& a, const SortKey& b) { return a.e->size > b.e->size; }
 
 }  // namespace
 
 void sort_files(std::vector<PanelEntry>& list, int mode) {
-  auto split = std::stable_partition(list.begin(), list.end(), [](const PanelEntry& e) { return e.dir(); });
-  switch (mode) {
-    case 1: std::stable_sort(list.begin(), list.end(), cmp_name); break;
-    case 2: std::stable_sort(list.begin(), list.end(), cmp_ext); break;
-    case 3:
-      std::stable_sort(list.begin(), split, cmp_time);
-      std::stable_sort(split, list.end(), cmp_time);
-      break;
-    case 4:
-      std::stable_sort(list.begin(), split, cmp_name);
-      std::stable_sort(split, list.end(), cmp_size);
-      break;
-    default: break;
+  if (mode < 1 || mode > 4) {
+    std::stable_partition(list.begin(), list.end(), [](const PanelEntry& e) { return e.dir(); });
+    return;
   }
+  std::vector<SortKey> keys;
+  keys.reserve(list.size());
+  for (auto& e : list) keys.push_back({&e, name_part(e.name), ext_part(e.name), is_dotdot(e.name)});
+  auto split = std::stable_partition(keys.begin(), keys.end(), [](const SortKey& k) { return k.e->dir(); });
+  switch (mode) {
+    case 1: std::stable_sort(keys.begin(), keys.end(), cmp_name); break;
+    case 2: std::stable_sort(keys.begin(), keys.end(), cmp_ext); break;
+    case 3:
+      std::stable_sort(keys.begin(), split, cmp_time);
+      std::stable_sort(split, keys.end(), cmp_time);
+      break;
+    default:
+      std::stable_sort(keys.begin(), split, cmp_name);
+      std::stable_sort(split, keys.end(), cmp_size);
+      break;
+  }
+  std::vector<PanelEntry> sorted;
+  sorted.reserve(list.size());
+  for (auto& k : keys) sorted.push_back(std::move(*k.e));
+  list = std::move(sorted);
 }
 
 bool read_fi(const std::string& dir, const std::string& wildcard, int mode,

@@ -1,6 +1,8 @@
 // Text files of numbers: tokens, records into columns, export fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -206,7 +208,8 @@ TEST(ExportFields, CodesNamesAndMissingValues) {
 
 TEST(ExportFields, ContinuousFieldsMatchTheCFormatExactly) {
   double values[] = {0.00005, 0.00015, -0.00005, 2.5e-5, 1.23455, 123456789.12345, -9999.99995,
-                     1e15, 1e300, -1.7976931348623157e308, 0.0, -0.0, 12345.6789};
+                     1e15, 1e300, -1.7976931348623157e308, 0.0, -0.0, 12345.6789,
+                     0.03125, 0.09375, -0.03125, 1e-30, -1e-30, 99999999999.99995, 4503599627370496.5};
   for (double v : values) {
     ExportColumn c;
     c.continuous = true;
@@ -214,6 +217,40 @@ TEST(ExportFields, ContinuousFieldsMatchTheCFormatExactly) {
     char expect[400];
     std::snprintf(expect, sizeof expect, "%10.4f \n", v);
     EXPECT_EQ(exported({c}, 1, false), expect) << v;
+  }
+}
+
+TEST(ExportFields, ManyValuesMatchTheCFormat) {
+  // Values of many magnitudes and their neighbours, all compared with
+  // printf's own rounding.
+  std::vector<double> v;
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    double mag = std::pow(10.0, double(int(x % 24)) - 12);
+    double d = (double(x >> 11) / 9007199254740992.0 - 0.5) * mag;
+    if (i % 3 == 0) d = std::round(d * 20000) / 20000;  // near the ties
+    v.push_back(d);
+    v.push_back(std::nextafter(d, 1e300));
+  }
+  ExportColumn c;
+  c.continuous = true;
+  c.dval = v.data();
+  std::string got = exported({c}, int(v.size()), false);
+  std::string expect;
+  char buf[400];
+  for (double d : v) {
+    std::snprintf(buf, sizeof buf, "%10.4f \n", d);
+    expect += buf;
+  }
+  ASSERT_EQ(got.size(), expect.size());
+  EXPECT_TRUE(got == expect);
+  if (got != expect) {
+    size_t at = 0;
+    while (got[at] == expect[at]) ++at;
+    ADD_FAILURE() << "first difference near: " << expect.substr(at > 20 ? at - 20 : 0, 60);
   }
 }
 
