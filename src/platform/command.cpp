@@ -36,9 +36,19 @@ bool is_command_com(const std::string& cmd) {
 
 int run_child(const char* path, char* const argv[]) {
   std::fflush(nullptr);
+  // A close-on-exec pipe tells the parent whether the exec itself failed
+  // (the child writes errno into it), so "cannot start" is -1 and not a
+  // status of the program.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return -1;
   pid_t pid = fork();
-  if (pid < 0) return -1;
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    return -1;
+  }
   if (pid == 0) {
+    close(report[0]);
     // Without a terminal (a key-script run) the child gets no input, so it
     // cannot read the script or wait for a user.
     if (!isatty(0)) {
@@ -50,12 +60,22 @@ int run_child(const char* path, char* const argv[]) {
       }
     }
     execvp(path, argv);
+    int err = errno;
+    ssize_t unused = write(report[1], &err, sizeof err);
+    (void)unused;
     _exit(127);
   }
+  close(report[1]);
+  int exec_errno = 0;
+  ssize_t got;
+  while ((got = read(report[0], &exec_errno, sizeof exec_errno)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
+  if (got > 0) return -1;  // the program could not be started
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

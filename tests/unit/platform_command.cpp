@@ -47,9 +47,11 @@ TEST(Command, ShellRunsWithTheTerminalHandedOver) {
   setenv("SHELL", "/bin/true", 1);
   pc::reload_env();
   EXPECT_EQ(pc::run_command("C:\\COMMAND.COM"), 0);
+  // A shell that cannot be started is -1 (the caller's "cannot start"
+  // warning), not the 127 a shell would give for an unknown command.
   setenv("SHELL", "/no/such/shell", 1);
   pc::reload_env();
-  EXPECT_NE(pc::run_command("command.com"), 0);
+  EXPECT_EQ(pc::run_command("command.com"), -1);
   pc::set_frontend(nullptr);
   unsetenv("SHELL");
   pc::reload_env();

@@ -81,15 +81,22 @@ TEST(WindowPsf, Psf1WithTable) {
   EXPECT_EQ(f.row(0x41, 0)[0], 0x41);
 }
 
-TEST(WindowPsf, DebianConsoleFontShowsTheWholeCodePage) {
-  pc::PsfFont f;
-  if (!pc::load_best_console_font(f)) GTEST_SKIP() << "console-setup fonts not installed";
-  EXPECT_EQ(f.width, 8);
-  EXPECT_EQ(f.height, 16);
-  const char32_t* cp = pc::codepage_table(437);
-  int missing = 0;
-  for (int b = 1; b < 256; ++b) missing += f.glyph_of(cp[b]) < 0;
-  EXPECT_LE(missing, 8) << "glyphs of code page 437 missing from the font";
+TEST(WindowPsf, EveryByteOfBothCodePagesHasAGlyph) {
+  for (int codepage : {437, 866}) {
+    pc::CodePageFont f;
+    if (!pc::build_codepage_font(pc::codepage_table(codepage), f))
+      GTEST_SKIP() << "console-setup fonts not installed";
+    EXPECT_EQ(f.missing, 0) << "code page " << codepage;
+    // The drawn blocks: upper half, lower half, and the pointer of the menu.
+    EXPECT_EQ(f.rows[0xDF][0], 0xFF);
+    EXPECT_EQ(f.rows[0xDF][15], 0x00);
+    EXPECT_EQ(f.rows[0xDC][15], 0xFF);
+    EXPECT_EQ(f.rows[0xDB][7], 0xFF);
+  }
+  pc::CodePageFont f;
+  pc::build_codepage_font(pc::codepage_table(437), f);
+  EXPECT_EQ(f.rows[0x10][7], 0xFC);  // right pointer: widest in the middle
+  EXPECT_EQ(f.rows[0x11][7], 0x3F);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/codepage.h"
@@ -115,26 +116,68 @@ bool load_psf(const std::string& path, PsfFont& out) {
   return n >= 0 && parse_psf(data, out);
 }
 
-bool load_best_console_font(PsfFont& out) {
-  static const char* const kCandidates[] = {
-      "Uni2-VGA16.psf.gz", "Uni1-VGA16.psf.gz", "Lat15-VGA16.psf.gz",
-      "FullCyrSlav-VGA16.psf.gz", "CyrSlav-VGA16.psf.gz", "Uni3-Fixed16.psf.gz",
-      "Uni2-Fixed16.psf.gz", "Lat15-Fixed16.psf.gz"};
-  const char32_t* cp = active_codepage();
-  int best_cover = -1;
-  for (const char* name : kCandidates) {
+namespace {
+
+// Glyphs the console fonts lack: shades, half blocks and the triangles.
+bool synthesize(char32_t u, uint8_t rows[16]) {
+  auto fill = [&](uint8_t even, uint8_t odd) {
+    for (int y = 0; y < 16; ++y) rows[y] = (y & 1) ? odd : even;
+  };
+  switch (u) {
+    case U'\u2591': fill(0x22, 0x88); return true;  // light shade
+    case U'\u2592': fill(0x55, 0xAA); return true;  // medium shade
+    case U'\u2593': fill(0xDD, 0x77); return true;  // dark shade
+    case U'\u2588': fill(0xFF, 0xFF); return true;  // full block
+    case U'\u258C': fill(0xF0, 0xF0); return true;  // left half
+    case U'\u2590': fill(0x0F, 0x0F); return true;  // right half
+    case U'\u2580':
+    case U'\u2584':
+      for (int y = 0; y < 16; ++y) rows[y] = ((y < 8) == (u == U'\u2580')) ? 0xFF : 0x00;
+      return true;
+    case U'\u25BA':  // right-pointing pointer
+    case U'\u25C4':  // left-pointing pointer
+      for (int y = 0; y < 16; ++y) {
+        int width = (y >= 2 && y <= 13) ? std::min(y - 2, 13 - y) + 1 : 0;  // 1..6..1
+        uint8_t bits = static_cast<uint8_t>(0xFF00 >> width);                // left pixels
+        rows[y] = u == U'\u25BA' ? bits : static_cast<uint8_t>(0xFF >> (8 - width));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool build_codepage_font(const char32_t* cp, CodePageFont& out) {
+  static const char* const kFonts[] = {
+      "Uni2-VGA16.psf.gz", "FullCyrSlav-VGA16.psf.gz", "Uni1-VGA16.psf.gz",
+      "Lat15-VGA16.psf.gz", "Uni2-Fixed16.psf.gz", "Uni3-Fixed16.psf.gz"};
+  out = CodePageFont{};
+  bool have[256] = {};
+  have[0] = true;  // byte 0 shows as a blank cell
+  bool any = false;
+  for (const char* name : kFonts) {
     PsfFont f;
     if (!load_psf(std::string("/usr/share/consolefonts/") + name, f)) continue;
     if (f.width != 8 || f.height != 16) continue;
-    int cover = 0;
-    for (int b = 0; b < 256; ++b) cover += f.glyph_of(cp[b]) >= 0;
-    if (cover > best_cover) {
-      best_cover = cover;
-      out = std::move(f);
+    any = true;
+    for (int b = 1; b < 256; ++b) {
+      if (have[b]) continue;
+      int g = f.glyph_of(cp[b]);
+      if (g < 0) continue;
+      for (int y = 0; y < 16; ++y) out.rows[b][y] = f.row(g, y)[0];
+      have[b] = true;
     }
-    if (cover == 256) break;
   }
-  return best_cover >= 0;
+  if (!any) return false;
+  for (int b = 1; b < 256; ++b) {
+    if (have[b]) continue;
+    if (synthesize(cp[b], out.rows[b])) continue;
+    std::memcpy(out.rows[b], out.rows['?'], 16);
+    ++out.missing;
+  }
+  return true;
 }
 
 }  // namespace pc

@@ -29,8 +29,14 @@ struct PsfFont {
 bool parse_psf(const std::vector<uint8_t>& data, PsfFont& out);
 // Read a .psf or .psf.gz file.
 bool load_psf(const std::string& path, PsfFont& out);
-// The 8x16 console font that shows most of the active code page; false
-// when none can be read.
-bool load_best_console_font(PsfFont& out);
+// 8x16 glyphs of the 256 bytes of a code page, gathered from Debian's
+// console fonts (the first font that has a character wins) and, for the
+// block and triangle characters none of them has, drawn here.
+struct CodePageFont {
+  uint8_t rows[256][16] = {};
+  int missing = 0;  // bytes shown as '?' for want of a glyph
+};
+// False when no console font can be read at all.
+bool build_codepage_font(const char32_t* codepage, CodePageFont& out);
 
 }  // namespace pc

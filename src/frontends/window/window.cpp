@@ -62,7 +62,7 @@ class WindowFrontEnd final : public FrontEnd {
       std::fprintf(stderr, "tavo: cannot open a window: %s\n", SDL_GetError());
       return false;
     }
-    if (!load_best_console_font(font_)) {
+    if (!build_codepage_font(active_codepage(), font_)) {
       std::fprintf(stderr, "tavo: no 8x16 console font found in /usr/share/consolefonts\n");
       return false;
     }
@@ -149,6 +149,32 @@ class WindowFrontEnd final : public FrontEnd {
     for (int i = 0; i < n; ++i)
       samples[i] = (static_cast<int>(i / half) & 1) ? 3000 : -3000;
     SDL_QueueAudio(audio_, samples.data(), static_cast<Uint32>(n * sizeof(int16_t)));
+  }
+
+  bool snapshot(std::vector<uint32_t>& out, int& w, int& h) {
+    present();
+    w = tex_w_;
+    h = tex_h_;
+    if (!w) return false;
+    // The window may be scaled: read at its output size and sample back.
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    std::vector<uint32_t> full(static_cast<size_t>(ow) * oh);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, full.data(), ow * 4) != 0)
+      return false;
+    SDL_Rect vp;
+    SDL_RenderGetViewport(renderer_, &vp);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    out.resize(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        int px = static_cast<int>((vp.x + x + 0.5f) * sx), py = static_cast<int>((vp.y + y + 0.5f) * sy);
+        px = std::clamp(px, 0, ow - 1);
+        py = std::clamp(py, 0, oh - 1);
+        out[static_cast<size_t>(y) * w + x] = full[static_cast<size_t>(py) * ow + px];
+      }
+    return true;
   }
 
  private:
@@ -238,7 +264,6 @@ class WindowFrontEnd final : public FrontEnd {
   void render_text(bool mono) {
     pixels_.resize(static_cast<size_t>(kTextW) * kTextH);
     const uint8_t* page = text_page();
-    const char32_t* cp = active_codepage();
     int crow, ccol, cs, ce;
     get_cursor(crow, ccol);
     get_cursor_shape(cs, ce);
@@ -258,11 +283,9 @@ class WindowFrontEnd final : public FrontEnd {
           bg = inverse ? 7 : 0;
           if ((at & 0x77) == 0x77) fg = bg = 7;
         }
-        int g = font_.glyph_of(cp[ch]);
-        if (g < 0) g = font_.glyph_of(U'?');
         uint32_t fgc = argb(kTextPalette[fg]), bgc = argb(kTextPalette[bg]);
         for (int y = 0; y < kCellH; ++y) {
-          uint8_t bits = g >= 0 ? font_.row(g, y)[0] : 0;
+          uint8_t bits = font_.rows[ch][y];
           if (underline && y == kCellH - 2) bits = 0xFF;
           int line = y * cell_lines / kCellH;
           if (show_cursor && r == crow && c == ccol && line >= cs && line <= ce) bits = 0xFF;
@@ -278,11 +301,18 @@ class WindowFrontEnd final : public FrontEnd {
   SDL_Texture* texture_ = nullptr;
   int tex_w_ = 0, tex_h_ = 0;
   SDL_AudioDeviceID audio_ = 0;
-  PsfFont font_;
+  CodePageFont font_;
   std::vector<uint32_t> pixels_;
 };
 
 }  // namespace
+
+bool window_snapshot(FrontEnd* fe, std::vector<uint32_t>& pixels, int& width, int& height) {
+  auto* w = dynamic_cast<WindowFrontEnd*>(fe);
+  return w && w->snapshot(pixels, width, height);
+}
+
+uint32_t window_text_colour(int index) { return argb(kTextPalette[index & 15]); }
 
 FrontEnd* make_window_frontend() {
   auto* fe = new WindowFrontEnd;
