@@ -564,6 +564,9 @@ int PostDevice() {
   FreeOutput();
   clearBitMap();
   if (d.state == kDeviceAborted) {
+    // A job abandoned on the port closes its sink, so a broken pipe is not
+    // kept open and the next print tries the printer afresh.
+    if (!d.to_file) Int17Reset();
     SendMess("DEVICE_ABNORMAL_TERMINATED \n");
     return kDeviceAborted;
   }

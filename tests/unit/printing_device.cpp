@@ -234,6 +234,32 @@ TEST_F(PrinterDevice, WholeScreenBandAnnouncesColumnsToTheRightEdge) {
   EXPECT_EQ(out.substr(head.size() + feed.size(), 4), kEsc + "L" + bytes({32, 3}));
 }
 
+TEST_F(PrinterDevice, PaperMovesToThePictureTopFirst) {
+  // The whole screen centred down the page; the feed follows the start
+  // sequence. ESC J counts dots (halved at 360 dpi), PCL 300-dpi units.
+  struct Case {
+    int device, mode;
+    std::string start, feed;
+    char next;  // first byte of the first band
+  };
+  const std::string esc_start = bytes({24}) + kEsc + "U1";
+  const Case cases[] = {
+      // 60 x 72 dpi: 480 lines of 792, from line 156.
+      {1, 0, esc_start, kEsc + "J" + bytes({156}), '\x1B'},
+      // 360 dpi: 1920 lines of 3960 from line 1020, sent as 510.
+      {1, 40, esc_start, kEsc + "J" + bytes({255}) + kEsc + "J" + bytes({255}), '\x1C'},
+      // 100 dpi: 480 lines of 1100 from line 310.
+      {6, 1, kEsc + "E" + kEsc + "&l0E", kEsc + "*p930Y", '\x1B'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    InitDevice(c.device, c.mode, 1, name().c_str(), 0, 1, 0, 0, nullptr);
+    ASSERT_EQ(PostDevice(), 0);
+    const std::string out = read_file(prn());
+    EXPECT_EQ(out.substr(0, c.start.size() + c.feed.size() + 1), c.start + c.feed + c.next);
+  }
+}
+
 TEST_F(PrinterDevice, InvertFlagInvertsOnlyThePicture) {
   cleardevice();
   putpixel(0, 0, WHITE);
@@ -419,6 +445,7 @@ TEST_F(PrinterDevice, FailingPrinterSinkAbortsWithoutClaimingSuccess) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "DEVICE_ABNORMAL_TERMINATED \n");
     EXPECT_EQ(GetLastError(), 0x98);
     EXPECT_EQ(GetLastError(), 0) << "reading the error clears it";
+    EXPECT_EQ(pc::lpt_status(0), 0x90) << "the broken sink is closed for the next print";
     EXPECT_EQ(alloc_live_blocks_of("device"), 0);
   }
 }
