@@ -227,6 +227,37 @@ TEST_F(Panel, LeavingAndChoosing) {
   }
 }
 
+TEST_F(Panel, PathFieldAndDriveLine) {
+  TempDir t;
+  t.dir("inner");
+  t.file("x.txt");
+  t.file("y.txt");
+  constexpr uint16_t kTab = 0x0F09, kShiftTab = 0x0F00;
+  struct Case { std::vector<uint16_t> keys; int rc; int ind4; const char* name; } cases[] = {
+      {{kTab, kEsc}, 1, 1, ""},                   // Esc in the path field: 1, nothing chosen
+      {{kShiftTab, kEsc}, -1, 0, ""},             // Esc in the drive line: -1
+      {{kShiftTab, 0x2E63 /* c */, kEsc}, 0, 1, ""},  // c chooses drive C, then Esc in the list
+  };
+  for (const auto& c : cases) {
+    IND4 = -1;
+    PanelRun r = run(t.str() + "/", 1, c.keys);
+    EXPECT_EQ(r.rc, c.rc) << c.keys.size();
+    if (c.rc != -1) {
+      EXPECT_EQ(IND4, c.ind4) << c.keys.size();
+    }
+  }
+  // A file name typed in the path field is taken against the panel's
+  // directory.
+  std::vector<uint16_t> keys = {kTab};
+  for (int i = 0; i < 79; ++i) keys.push_back(0x0E08);  // Backspace
+  for (char ch : t.str() + "/y.txt") keys.push_back(uint16_t(ch));
+  keys.push_back(kEnter);
+  PanelRun r = run(t.str() + "/", 1, keys);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.names, std::vector<std::string>{"y.txt"});
+  EXPECT_EQ(fs::canonical(r.path), fs::canonical(t.str()));
+}
+
 TEST_F(Panel, DirectoryWantedWithIns) {
   TempDir t;
   t.dir("inner");
