@@ -79,7 +79,6 @@ class WindowFrontEnd final : public FrontEnd {
       std::fprintf(stderr, "tavo: cannot draw in the window: %s\n", SDL_GetError());
       return false;
     }
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     SDL_StartTextInput();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
@@ -102,22 +101,37 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   void present() override {
+    if (draw()) SDL_RenderPresent(renderer_);
+  }
+
+  // Render the display into the back buffer; false when there is nothing
+  // to show.
+  bool draw() {
     int w = 0, h = 0;
     render(w, h);
-    if (!w) return;
+    if (!w) return false;
     if (!texture_ || w != tex_w_ || h != tex_h_) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                    SDL_TEXTUREACCESS_STREAMING, w, h);
       tex_w_ = w;
       tex_h_ = h;
-      SDL_RenderSetLogicalSize(renderer_, w, h);
     }
     SDL_UpdateTexture(texture_, nullptr, pixels_.data(), w * 4);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_Rect dst = placement(w, h);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    return true;
+  }
+
+  // Where a w x h picture goes in the window: the largest integer scale
+  // that fits, centred.
+  SDL_Rect placement(int w, int h) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    int scale = std::max(1, std::min(ow / w, oh / h));
+    return SDL_Rect{(ow - w * scale) / 2, (oh - h * scale) / 2, w * scale, h * scale};
   }
 
   bool wait_input(int timeout_ms) override {
@@ -152,7 +166,9 @@ class WindowFrontEnd final : public FrontEnd {
   }
 
   bool snapshot(std::vector<uint32_t>& out, int& w, int& h) {
-    present();
+    // Read the back buffer before it is presented (afterwards its content
+    // is undefined).
+    if (!draw()) return false;
     w = tex_w_;
     h = tex_h_;
     if (!w) return false;
@@ -162,18 +178,16 @@ class WindowFrontEnd final : public FrontEnd {
     std::vector<uint32_t> full(static_cast<size_t>(ow) * oh);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, full.data(), ow * 4) != 0)
       return false;
-    SDL_Rect vp;
-    SDL_RenderGetViewport(renderer_, &vp);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
+    SDL_Rect dst = placement(w, h);
+    int scale = dst.w / w, offx = dst.x, offy = dst.y;
     out.resize(static_cast<size_t>(w) * h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        int px = static_cast<int>((vp.x + x + 0.5f) * sx), py = static_cast<int>((vp.y + y + 0.5f) * sy);
-        px = std::clamp(px, 0, ow - 1);
-        py = std::clamp(py, 0, oh - 1);
+        int px = std::clamp(offx + x * scale + scale / 2, 0, ow - 1);
+        int py = std::clamp(offy + y * scale + scale / 2, 0, oh - 1);
         out[static_cast<size_t>(y) * w + x] = full[static_cast<size_t>(py) * ow + px];
       }
+    SDL_RenderPresent(renderer_);
     return true;
   }
 
