@@ -24,6 +24,18 @@
 
 namespace {
 
+struct Window {
+  std::unique_ptr<pc::FrontEnd> fe;
+  Window() {
+    if (std::getenv("DISPLAY")) fe.reset(pc::make_window_frontend());
+  }
+};
+
+Window& window() {
+  static Window w;
+  return w;
+}
+
 // Starts Xvfb on a free display for the test program when no display is
 // set; stops it at the end.
 class XServer : public ::testing::Environment {
@@ -52,6 +64,9 @@ class XServer : public ::testing::Environment {
     }
   }
   void TearDown() override {
+    // Close the window while its X server still runs: Xlib ends the
+    // program when the server goes first.
+    window().fe.reset();
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -63,18 +78,6 @@ class XServer : public ::testing::Environment {
 };
 
 const auto* const kXServer = ::testing::AddGlobalTestEnvironment(new XServer);
-
-struct Window {
-  std::unique_ptr<pc::FrontEnd> fe;
-  Window() {
-    if (std::getenv("DISPLAY")) fe.reset(pc::make_window_frontend());
-  }
-};
-
-Window& window() {
-  static Window w;
-  return w;
-}
 
 #define NEED_WINDOW()                                              \
   pc::FrontEnd* fe = window().fe.get();                            \
