@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!f) return 0;
   int limit = by_objects ? F : R;
   int objects = by_objects ? R : F;
-  std::vector<std::vector<double>> d(size_t(ncols), std::vector<double>(size_t(objects)));
-  std::vector<std::vector<int>> iv(size_t(ncols), std::vector<int>(size_t(objects)));
+  std::vector<std::vector<double>> d(static_cast<size_t>(ncols), std::vector<double>(static_cast<size_t>(objects)));
+  std::vector<std::vector<int>> iv(static_cast<size_t>(ncols), std::vector<int>(static_cast<size_t>(objects)));
   std::vector<ImportColumn> cols;
   for (int k = 0; k < ncols && k < limit; ++k) {
     ImportColumn c;
