@@ -80,8 +80,9 @@ void draw_row(int row, const std::string& name, bool marked, bool current) {
   std::snprintf(buf, sizeof buf, "%-8.8s", name.c_str());
   aset_window_attr(row, 35, row, 44, 0x17);
   fastText(buf, row, 36);
-  if (marked) aset_window_attr(row, 36, row, 44, 0x14);
-  if (current) aset_window_attr(row, 35, row, 44, marked ? 0x6C : 0x67);
+  // Recolour without blanking: the name is already written.
+  if (marked) dset_attr_with_char(SCR, row, 36, row, 44, 0x14);
+  if (current) dset_attr_with_char(SCR, row, 35, row, 44, marked ? 0x6C : 0x67);
 }
 
 }  // namespace
@@ -225,10 +226,10 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
         ref_warn(lex(40), 3);
       } else {
         unsigned char hint[160];
-        std::memcpy(hint, pc::text_page() + 23 * 160, sizeof hint);
+        std::memcpy(hint, SCR + 23 * 160, sizeof hint);
         warn1(lex(40), 2);
         if (!ifsmth(-1, " ")) return 0;
-        std::memcpy(pc::text_page() + 23 * 160, hint, sizeof hint);
+        std::memcpy(SCR + 23 * 160, hint, sizeof hint);
       }
     }
   }
@@ -242,7 +243,7 @@ int select(int screen, int top, int left, int bottom, int right, int row) {
   (void)screen;
   if (bottom < top) return 0;
   std::vector<char> letters(static_cast<size_t>(bottom - top + 1), 0);
-  const uint8_t* page = pc::text_page();
+  const unsigned char* page = SCR;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right && c <= 80; ++c) {
       const char ch = static_cast<char>(page[(r - 1) * 160 + (c - 1) * 2]);
@@ -253,7 +254,8 @@ int select(int screen, int top, int left, int bottom, int right, int row) {
     }
   if (row < top || row > bottom) row = top;
   for (;;) {
-    aset_window_attr(row, left, row, right, 0x30);
+    // The highlight recolours the row and keeps its text.
+    dset_attr_with_char(SCR, row, left, row, right, 0x30);
     if (!ifsmth(-1, " ")) return 0;
     const int c = CL, s = CH;
     int next = row;
@@ -266,12 +268,12 @@ int select(int screen, int top, int left, int bottom, int right, int row) {
       const int up = (c >= 'a' && c <= 'z') ? c - 32 : c;
       for (int r = top; r <= bottom; ++r)
         if (letters[static_cast<size_t>(r - top)] && letters[static_cast<size_t>(r - top)] == up) {
-          aset_window_attr(row, left, row, right, 0x17);
+          dset_attr_with_char(SCR, row, left, row, right, 0x17);
           return r;
         }
     }
     if (next != row) {
-      aset_window_attr(row, left, row, right, 0x17);
+      dset_attr_with_char(SCR, row, left, row, right, 0x17);
       row = next;
     }
   }

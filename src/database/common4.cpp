@@ -34,7 +34,7 @@ int selline(const char* lines, int count, int top, int left, int right, int* cho
       part.resize(static_cast<size_t>(width), ' ');
       fastText(part.c_str(), top + i, left);
       if (marked[static_cast<size_t>(first + i)])
-        aset_window_attr(top + i, left, top + i, right, i == cur ? 0x6C : 0x14);
+        dset_attr_with_char(SCR, top + i, left, top + i, right, i == cur ? 0x6C : 0x14);
     }
     if (!ifsmth(-1, " ")) return IND4 ? -1 : 0;
     const int c = CL, s = CH;

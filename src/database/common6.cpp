@@ -91,7 +91,7 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter) {
       while (e > 0 && text[e - 1] == ' ') --e;
       text.resize(e);
       hide_cursor();
-      aset_window_attr(row, col, row, col + width - 1, 0x17);
+      dset_attr_with_char(SCR, row, col, row, col + width - 1, 0x17);  // keep the accepted text
       CL = c;
       CH = s;
       return 1;
