@@ -218,8 +218,8 @@ void ftoa1(double x, int width, char* buf) {
       while (!out.empty() && out.back() == '0') out.pop_back();
       if (!out.empty() && out.back() == '.') out.pop_back();
     }
-    if (out.empty() || out == ".") out = "0";
-    if (x < 0) out = "-" + out;
+    if (out.empty() || out == ".") out.assign(1, '0');
+    if (x < 0) out.insert(out.begin(), '-');
   } else if (ax < lo) {
     int n = m - 4;
     if (n < 1 || (n == 1 && ax <= 9.5e-100)) {

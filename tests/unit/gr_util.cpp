@@ -235,6 +235,17 @@ TEST_F(GrUtil, CaptureToThePrinterLeavesTheScreenAndMemoryAsTheyWere) {
     EXPECT_EQ(alloc_live_blocks(), live) << type;
   }
   EXPECT_FALSE(fs::exists(dir_ / "aqual1.pcx")) << "the printer gets it, not a picture file";
+  // On a two-colour screen the chart's capture asks only for colours the
+  // screen has.
+  closegraph();
+  setenv("TAVO_GRAPH", "cga", 1);
+  int d = DETECT, m = 0;
+  initgraph(&d, &m, "");
+  ASSERT_EQ(getmaxcolor(), 1);
+  maxColor = 1;
+  print3dh(0, 0, 100, 100);
+  EXPECT_EQ(alloc_live_blocks(), live);
+  unsetenv("TAVO_GRAPH");
   PRINTER_TYPE = 0;
   unsetenv("TAVO_LPT1");
   pc::reload_env();
