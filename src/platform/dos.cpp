@@ -95,11 +95,27 @@ uint8_t attributes_of(const std::string& name, const struct stat& st) {
   return a;
 }
 
+// Local time of t. Files of one directory mostly share their half-hours,
+// so the conversion of the half-hour's start is kept (time zone rules
+// change the offset only at such boundaries).
 void fill_time(FindData& f, time_t t) {
-  tm lt;
-  localtime_r(&t, &lt);
-  f.date = dos_date(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
-  f.time = dos_time(lt.tm_hour, lt.tm_min, lt.tm_sec);
+  static time_t cached_start = -1;
+  static tm cached{};
+  time_t start = t - ((t % 1800) + 1800) % 1800;
+  if (start != cached_start) {
+    localtime_r(&start, &cached);
+    cached_start = start;
+  }
+  long secs = cached.tm_min * 60L + cached.tm_sec + static_cast<long>(t - start);
+  if (secs >= 3600) {  // crosses the local hour (zones offset by :15 or :45)
+    tm lt;
+    localtime_r(&t, &lt);
+    f.date = dos_date(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday);
+    f.time = dos_time(lt.tm_hour, lt.tm_min, lt.tm_sec);
+    return;
+  }
+  f.date = dos_date(cached.tm_year + 1900, cached.tm_mon + 1, cached.tm_mday);
+  f.time = dos_time(cached.tm_hour, static_cast<int>(secs / 60), static_cast<int>(secs % 60));
 }
 
 }  // namespace
@@ -300,17 +316,18 @@ bool find_files(const std::string& dir, std::string_view pattern, int attrib,
   bool want_dirs = attrib & 0x10, want_hidden = attrib & 0x02;
   char real[PATH_MAX];
   bool is_root = realpath(native.c_str(), real) && std::strcmp(real, "/") == 0;
+  int dfd = dirfd(d);
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if ((name == "." || name == "..") && is_root) continue;
+    if (!dos_match(pattern, name)) continue;  // before the stat: it is the cost
     struct stat st;
-    if (stat(join(native, name).c_str(), &st) != 0) continue;  // dangling link
+    if (fstatat(dfd, e->d_name, &st, 0) != 0) continue;  // dangling link
     FindData f;
     f.name = name;
     f.attrib = attributes_of(name, st);
     if ((f.attrib & 0x10) && !want_dirs) continue;  // also "." and ".." 
     if ((f.attrib & 0x02) && !want_hidden) continue;
-    if (!dos_match(pattern, name)) continue;
     fill_time(f, st.st_mtime);
     f.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : uint32_t(st.st_size);
     found.push_back(std::move(f));

@@ -1,6 +1,7 @@
 // DOS file and disk services: path mapping, drives, case-insensitive
 // lookup, directory search, safe names and atomic saves.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -230,6 +231,44 @@ TEST_F(Dos, ChangesDirectoryByDosPath) {
   EXPECT_EQ(pc::getcwd_native(), fs::canonical(root_ + "/Data/Demo").string());
   EXPECT_FALSE(pc::chdir_dos("A:\\"));
   EXPECT_FALSE(pc::chdir_dos(root_ + "/none"));
+}
+
+}  // namespace
+
+namespace {
+
+// Directory times are converted a half-hour at a time: they must still
+// equal the local time of each file, also across summer-time changes and
+// in zones offset by a quarter hour.
+TEST_F(Dos, FileTimesMatchLocalTimeAcrossZoneChanges) {
+  const char* old_tz = std::getenv("TZ");
+  std::string saved = old_tz ? old_tz : "";
+  // 2026-03-29 01:00 UTC is the spring change in Berlin.
+  const time_t change = 1774746000;
+  const long offsets[] = {-3601, -1801, -1, 0, 1, 899, 1799, 1800, 2699, 3599, 3600, 86399};
+  for (const char* zone : {"Europe/Berlin", "Asia/Kathmandu", "UTC"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (size_t i = 0; i < std::size(offsets); ++i) {
+      const std::string p = root_ + "/usb/f" + std::to_string(i);
+      write(p, "x");
+      struct timespec ts[2] = {{change + offsets[i], 0}, {change + offsets[i], 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), ts, 0), 0);
+    }
+    std::vector<pc::FindData> out;
+    ASSERT_TRUE(pc::find_files(root_ + "/usb", "f*", 0, out));
+    ASSERT_EQ(out.size(), std::size(offsets));
+    for (const auto& f : out) {
+      struct stat st;
+      stat((root_ + "/usb/" + f.name).c_str(), &st);
+      tm lt;
+      localtime_r(&st.st_mtime, &lt);
+      EXPECT_EQ(f.date, pc::dos_date(lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday)) << zone << " " << f.name;
+      EXPECT_EQ(f.time, pc::dos_time(lt.tm_hour, lt.tm_min, lt.tm_sec)) << zone << " " << f.name;
+    }
+  }
+  if (old_tz) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace
