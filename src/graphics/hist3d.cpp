@@ -266,7 +266,7 @@ bool allocate_under(Chart& c) {
 Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   Hist3dLayout L{};
   const int w1 = font1.width, h1 = font1.height, h2 = font2.height;
-  L.Yb = devmax_y - 3 * h1 - 2 * h2;
+  L.Yb = ymax - 3 * h1 - 2 * h2;
   L.Xl = 9 * w1 + h1;
   L.stripy = 2 * h2 - h1 / 2 - 1;
   L.striph = h1 + 2;
@@ -275,7 +275,7 @@ Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   L.D = R * L.m;
   L.S = R * L.m * 4 / 3;
   L.H = L.A - L.A / 2;
-  L.u = K > 0 ? (devmax_x - L.Xl - L.S - w1 * namelen) / K : 0;
+  L.u = K > 0 ? (xmax - L.Xl - L.S - w1 * namelen) / K : 0;
   L.T = K * L.u;
   L.r = L.m * 4 / 3;
   L.p = thickness * L.u / 10 / 2;
