@@ -20,6 +20,8 @@ namespace term {
 namespace {
 
 constexpr char kTooSmall[] = "Please enlarge the terminal to at least 80x25";
+// How long the terminal has to answer the queries at start.
+constexpr int kAnswerMs = 200;
 
 void write_all(int fd, const std::string& s) {
   size_t off = 0;
@@ -50,6 +52,18 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 bool TerminalFrontEnd::start() {
   if (!tty_enter(in_, out_)) return false;
   started_ = true;
+  if (sixel_built()) {
+    // Keys typed before the replies came are kept; the replies are not keys.
+    std::string typed;
+    answers_ = ask_terminal(in_, out_, kAnswerMs, typed);
+    if (!typed.empty()) {
+      std::vector<DecodedKey> keys;
+      decoder_.feed(typed, keys);
+      deliver(keys);
+      if (decoder_.pending()) pending_since_ = pc::monotonic_ms();
+    }
+    if (answers_.sixel) encoder_ = std::make_unique<SixelEncoder>();
+  }
   rows_ = cols_ = 0;
   check_size();
   return true;
@@ -61,9 +75,20 @@ void TerminalFrontEnd::check_size() {
     r = 25;
     c = 80;
   }
-  if (r == rows_ && c == cols_) return;
+  // A sixel picture is placed in pixels: it needs the size of a cell.
+  int cw = answers_.cell_w, ch = answers_.cell_h, pw = 0, ph = 0;
+  if (tty_pixels(out_, pw, ph)) {
+    cw = pw / c;
+    ch = ph / r;
+  }
+  sixel_ = encoder_ && cw > 0 && ch > 0;
+  if (r == rows_ && c == cols_ && cw == cell_w_ && ch == cell_h_) return;
+  cell_w_ = cw;
+  cell_h_ = ch;
   rows_ = r;
   cols_ = c;
+  sixel_shown_ = false;  // the clear below takes the picture off
+  if (encoder_) encoder_->reset();
   too_small_ = r < pc::kRows || c < pc::kCols;
   display_.resize(too_small_ ? r : pc::kRows, too_small_ ? c : pc::kCols);
   writer_.set_origin(too_small_ ? 0 : (r - pc::kRows) / 2, too_small_ ? 0 : (c - pc::kCols) / 2);
@@ -110,8 +135,51 @@ void TerminalFrontEnd::compose_text() {
   }
 }
 
+bool TerminalFrontEnd::compose_sixel(const uint8_t* pixels, int width, int height,
+                                     const uint32_t palette[16]) {
+  const PicturePlace place = place_picture(rows_, cols_, cell_w_, cell_h_);
+  if (place.width == 0) return false;
+  if (!sixel_shown_ || !(place == sixel_place_)) {
+    // A black terminal around the picture.
+    bytes_ += "\x1b[0;40m\x1b[2J";
+    writer_.forget_colours();
+    encoder_->reset();
+    sixel_shown_ = true;
+    sixel_place_ = place;
+  }
+  scale_indexed(pixels, width, height, place.width, place.height, scaled_);
+  std::string image;
+  const int bands = encoder_->encode(scaled_.data(), place.width, place.height, palette, image);
+  if (bands < 0) {
+    // The library failed: half blocks from now on.
+    sixel_ = false;
+    encoder_.reset();
+    return false;
+  }
+  if (bands > 0) {
+    bytes_ += "\x1b[" + std::to_string(place.row + 1) + ";" + std::to_string(place.col + 1) + "H";
+    bytes_ += image;
+  }
+  return true;
+}
+
+void TerminalFrontEnd::drop_sixel() {
+  if (!sixel_shown_) return;
+  sixel_shown_ = false;
+  if (encoder_) encoder_->reset();
+  // Clearing takes the picture off; every cell is then sent again.
+  bytes_ += "\x1b[0m\x1b[2J";
+  writer_.forget_colours();
+  display_.invalidate();
+  cursor_row_ = -1;
+}
+
 void TerminalFrontEnd::compose_picture() {
-  std::vector<uint32_t> rgb;
+  // The picture as palette indices and its colours.
+  std::vector<uint8_t> cga;
+  uint32_t cga_palette[16] = {};
+  const uint8_t* idx = nullptr;
+  const uint32_t* pal = nullptr;
   int w = 0, h = 0;
   if (pc::video_mode() == 4) {
     const uint8_t* mem = pc::cga_memory();
@@ -121,9 +189,12 @@ void TerminalFrontEnd::compose_picture() {
     shown_picture_.assign(mem, mem + pc::kCgaBytes);
     w = pc::kCgaWidth;
     h = pc::kCgaHeight;
-    rgb.resize(size_t(w) * h);
+    cga.resize(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) rgb[size_t(y) * w + x] = pc::kCgaPalette[pc::cga_pixel(mem, x, y)];
+      for (int x = 0; x < w; ++x) cga[size_t(y) * w + x] = uint8_t(pc::cga_pixel(mem, x, y));
+    std::memcpy(cga_palette, pc::kCgaPalette, sizeof pc::kCgaPalette);
+    idx = cga.data();
+    pal = cga_palette;
   } else if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && f->pixels) {
     const size_t n = size_t(f->width) * f->height;
     if (shown_picture_.size() == n + 64 &&
@@ -131,15 +202,19 @@ void TerminalFrontEnd::compose_picture() {
         std::memcmp(shown_picture_.data() + n, f->palette, 64) == 0)
       return;
     shown_picture_.assign(f->pixels, f->pixels + n);
-    const uint8_t* pal = reinterpret_cast<const uint8_t*>(f->palette);
-    shown_picture_.insert(shown_picture_.end(), pal, pal + 64);
+    const uint8_t* pal_bytes = reinterpret_cast<const uint8_t*>(f->palette);
+    shown_picture_.insert(shown_picture_.end(), pal_bytes, pal_bytes + 64);
     w = f->width;
     h = f->height;
-    rgb.resize(n);
-    for (size_t i = 0; i < n; ++i) rgb[i] = f->palette[f->pixels[i] & 15];
+    idx = f->pixels;
+    pal = f->palette;
   } else {
     if (!shown_picture_.empty() || shown_mode_ == pc::video_mode()) return;
   }
+  if (idx && sixel_ && compose_sixel(idx, w, h, pal)) return;
+  drop_sixel();
+  std::vector<uint32_t> rgb(size_t(w) * h);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pal[idx[i] & 15];
   // A picture uses the whole terminal.
   if (display_.rows() != rows_ || display_.cols() != cols_) {
     display_.resize(rows_, cols_);
@@ -151,8 +226,10 @@ void TerminalFrontEnd::compose_picture() {
 void TerminalFrontEnd::compose() {
   const int mode = pc::video_mode();
   if (too_small_) {
+    drop_sixel();
     compose_too_small();
   } else if (pc::is_text_mode()) {
+    drop_sixel();
     if (display_.rows() != pc::kRows || display_.cols() != pc::kCols || shown_mode_ != mode) {
       if (display_.rows() != pc::kRows || display_.cols() != pc::kCols) {
         display_.resize(pc::kRows, pc::kCols);

@@ -9,6 +9,7 @@
 #include "frontends/terminal/ansi.h"
 #include "frontends/terminal/display.h"
 #include "frontends/terminal/keydecode.h"
+#include "frontends/terminal/sixel.h"
 #include "platform/frontend.h"
 
 namespace term {
@@ -33,6 +34,10 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void compose_text();
   void compose_picture();
   void compose_too_small();
+  // Show the indexed picture as sixel; false when it cannot be.
+  bool compose_sixel(const uint8_t* pixels, int width, int height, const uint32_t palette[16]);
+  // Take a sixel picture off the terminal; the text is drawn anew.
+  void drop_sixel();
   void send();
   // Read what the terminal has; true when bytes came.
   bool read_input();
@@ -55,6 +60,16 @@ class TerminalFrontEnd : public pc::FrontEnd {
   std::vector<uint8_t> shown_picture_;
   bool cursor_shown_ = false;
   int cursor_row_ = -1, cursor_col_ = -1, cursor_block_ = -1;
+
+  // Sixel graphics, when the terminal answered that it has them and the
+  // size of its cells is known.
+  bool sixel_ = false;
+  TerminalAnswers answers_;
+  int cell_w_ = 0, cell_h_ = 0;
+  std::unique_ptr<SixelEncoder> encoder_;
+  bool sixel_shown_ = false;  // the terminal shows a sixel picture
+  PicturePlace sixel_place_;
+  std::vector<uint8_t> scaled_;
 };
 
 }  // namespace term

@@ -117,6 +117,14 @@ bool tty_size(int out, int& rows, int& cols) {
   return true;
 }
 
+bool tty_pixels(int out, int& width, int& height) {
+  winsize ws;
+  if (ioctl(out, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return false;
+  width = ws.ws_xpixel;
+  height = ws.ws_ypixel;
+  return true;
+}
+
 int resize_fd() { return resize_pipe[0]; }
 
 bool take_resize() {

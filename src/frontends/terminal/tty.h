@@ -16,6 +16,9 @@ bool tty_active();
 
 // The size of the terminal.
 bool tty_size(int out, int& rows, int& cols);
+// The size of its text area in pixels; false when the terminal does not
+// tell.
+bool tty_pixels(int out, int& width, int& height);
 
 // Read end of a pipe that becomes readable after SIGWINCH; take_resize()
 // empties it and says whether a resize came.
