@@ -1,12 +1,19 @@
 // Data-on-disk access: the on-disk records of the active variables, the
 // buffered value readers, and command 47, the switch between data in
-// memory and data read from the variable files.
+// memory and data read from the variable files. Also command 44, the
+// settings screen of the iterative methods.
 #include "database/param.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -18,7 +25,10 @@
 #include "platform/dos.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
+#include "ui/readstr.h"
+#include "ui/screen.h"
 
 FileVar** FV = nullptr;
 
@@ -274,4 +284,201 @@ int doverlay() {
   }
   wt();
   return MET;
+}
+
+// ---------------------------------------------------------------------------
+// Command 44: the settings screen of the iteration limits and tolerances.
+
+namespace {
+
+constexpr int kFirstRow = 6;
+constexpr int kRows = 9;
+constexpr int kTolCol = 47, kTolLen = 9;
+constexpr int kIterCol = 59, kIterLen = 5;
+constexpr int kFieldAttr = 0x17, kCurrentAttr = 0x30;
+constexpr int kMaxIter = 32000;
+
+// Which setting each row shows: index into the copies of EPS1-EPS4 and
+// ITER1-ITER4, -1 for no field.
+constexpr int kRowEps[kRows] = {2, -1, 3, 0, 0, 1, 3, -1, 0};
+constexpr int kRowIter[kRows] = {2, 0, 2, 0, 0, 2, 2, 0, 2};
+
+struct Field {
+  int row;   // 0..kRows-1
+  bool tol;  // tolerance column, else iteration column
+};
+
+constexpr int kFields = 16;
+
+// Fields in reading order.
+constexpr std::array<Field, kFields> param_fields() {
+  std::array<Field, kFields> f{};
+  int n = 0;
+  for (int r = 0; r < kRows; ++r) {
+    if (kRowEps[r] >= 0) f[static_cast<size_t>(n++)] = {r, true};
+    if (kRowIter[r] >= 0) f[static_cast<size_t>(n++)] = {r, false};
+  }
+  return f;
+}
+constexpr std::array<Field, kFields> kFieldList = param_fields();
+
+// The shortest fixed form that reads back as x and fits the field; the
+// general form when none does.
+std::string tol_text(double x) {
+  char buf[64];
+  for (int p = 1; p <= kTolLen - 2; ++p) {
+    std::snprintf(buf, sizeof buf, "%.*f", p, x);
+    if (std::strlen(buf) <= static_cast<size_t>(kTolLen) && std::strtod(buf, nullptr) == x) return buf;
+  }
+  std::snprintf(buf, sizeof buf, "%.3g", x);
+  return buf;
+}
+
+struct Settings {
+  double eps[4];
+  int iter[4];
+};
+
+std::string field_text(const Settings& s, const Field& f) {
+  if (f.tol) return tol_text(s.eps[kRowEps[f.row]]);
+  return std::to_string(s.iter[kRowIter[f.row]]);
+}
+
+void show_field(const Settings& s, const Field& f, int attr) {
+  const int len = f.tol ? kTolLen : kIterLen;
+  const int col = f.tol ? kTolCol : kIterCol;
+  std::string t = field_text(s, f);
+  t.resize(static_cast<size_t>(len), ' ');
+  fastWrite(t.c_str(), kFirstRow + f.row, col, attr);
+}
+
+void show_all(const Settings& s, const std::array<Field, kFields>& fields, size_t cur) {
+  for (size_t i = 0; i < fields.size(); ++i) show_field(s, fields[i], i == cur ? kCurrentAttr : kFieldAttr);
+}
+
+void draw_screen() {
+  workarea_set();
+  const std::string title = lex(471);
+  fastText(title.c_str(), 3, std::max(1, 41 - static_cast<int>(title.size()) / 2));
+  fastText(lex(481), 4, 5);
+  fastText(lex(482), 4, kTolCol);
+  frame(kFirstRow - 1, 3, kFirstRow + kRows, 45);
+  frame(kFirstRow - 1, 45, kFirstRow + kRows, 57);
+  frame(kFirstRow - 1, 57, kFirstRow + kRows, 65);
+  for (int r = 0; r < kRows; ++r) {
+    std::string label = std::string(lex(472 + r)).substr(0, 39);
+    fastText(label.c_str(), kFirstRow + r, 5);
+  }
+  online_help(lex(483));
+}
+
+// Parse the edited text of a field. true and the value when the whole
+// text is a number within the field's range.
+bool parse_field(const char* text, bool tol, double& eps, int& iter) {
+  char* end = nullptr;
+  errno = 0;
+  if (tol) {
+    const double x = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(x) || x <= 0.0 || x > 1.0)
+      return false;
+    eps = x;
+    return true;
+  }
+  const long x = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || x < 1 || x > kMaxIter) return false;
+  iter = static_cast<int>(x);
+  return true;
+}
+
+// How an edit ended: Tab, Enter, Esc (leave without storing), or F10 or a
+// hot key at the out-of-range warning (leave the command).
+enum class EditEnd { tab, enter, esc, out };
+
+// Edit field f starting with the key waiting to be read again. A value out
+// of range shows entry 485 and the field is edited again.
+EditEnd edit_field(Settings& s, const Field& f) {
+  const int len = f.tol ? kTolLen : kIterLen;
+  const int col = f.tol ? kTolCol : kIterCol;
+  std::string initial = field_text(s, f);
+  char buf[kTolLen + 1] = {};
+  std::memcpy(buf, initial.c_str(), std::min(initial.size(), static_cast<size_t>(len)));
+  int first = 1;
+  int cursor = static_cast<int>(std::strlen(buf));
+  for (;;) {
+    int cancelled = 0;
+    short_str_edit("", buf, &cancelled, len, 1, kFirstRow + f.row, col - 1, cursor,
+                   kCurrentAttr, first, f.tol ? is_double : is_int);
+    hide_cursor();
+    if (cancelled) return EditEnd::esc;
+    const bool enter = (short_str_key() & 0xFF) == 13;
+    if (initial == buf) return enter ? EditEnd::enter : EditEnd::tab;
+    double eps = 0;
+    int iter = 0;
+    if (parse_field(buf, f.tol, eps, iter)) {
+      if (f.tol)
+        s.eps[kRowEps[f.row]] = eps;
+      else
+        s.iter[kRowIter[f.row]] = iter;
+      return enter ? EditEnd::enter : EditEnd::tab;
+    }
+    // Any key, Esc too, takes the warning away and goes back to the field.
+    warn(lex(485));
+    if (!ifsmth(-1, " ") && !IND4) return EditEnd::out;
+    first = 0;
+    cursor = static_cast<int>(std::strlen(buf));
+  }
+}
+
+// Next field of the same column after (step 1) or before (step -1) the
+// current one, wrapping between the first and last rows.
+size_t same_column(const std::array<Field, kFields>& fields, size_t cur, int step) {
+  const bool tol = fields[cur].tol;
+  const int n = static_cast<int>(fields.size());
+  int i = static_cast<int>(cur);
+  for (int k = 0; k < n; ++k) {
+    i = (i + step + n) % n;
+    if (fields[static_cast<size_t>(i)].tol == tol) return static_cast<size_t>(i);
+  }
+  return cur;
+}
+
+}  // namespace
+
+int param() {
+  Settings s{{EPS1, EPS2, EPS3, EPS4}, {ITER1, ITER2, ITER3, ITER4}};
+  const auto& fields = kFieldList;
+  draw_screen();
+  size_t cur = 0;
+  auto store = [&]() {
+    EPS1 = s.eps[0];
+    EPS2 = s.eps[1];
+    EPS3 = s.eps[2];
+    EPS4 = s.eps[3];
+    ITER1 = s.iter[0];
+    ITER3 = s.iter[2];
+    return MET;
+  };
+  for (;;) {
+    show_all(s, fields, cur);
+    if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
+    if (CL == 13) return store();
+    if (CL == 9) {
+      cur = (cur + 1) % fields.size();
+      continue;
+    }
+    if (CL == 0) {
+      if (CH == 15) cur = (cur + fields.size() - 1) % fields.size();  // Shift-Tab
+      else if (CH == 72) cur = same_column(fields, cur, -1);
+      else if (CH == 80) cur = same_column(fields, cur, 1);
+      continue;
+    }
+    const bool tol = fields[cur].tol;
+    if (CL != 8 && !(tol ? is_double(CL) : is_int(CL))) continue;
+    unagetch();
+    const EditEnd e = edit_field(s, fields[cur]);
+    if (e == EditEnd::esc) return MET;
+    if (e == EditEnd::out) return 0;
+    if (e == EditEnd::enter) return store();
+    cur = (cur + 1) % fields.size();
+  }
 }

@@ -25,7 +25,6 @@ int etalons() { return not_built(38); }
 int npartest() { return not_built(39); }
 int q_s_models() { return not_built(40); }
 int marchar() { return not_built(41); }
-int param() { return not_built(44); }
 int cluster() { return not_built(51); }
 int vred() { return not_built(52); }
 int matred() { return not_built(53); }

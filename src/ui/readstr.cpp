@@ -10,6 +10,7 @@
 
 namespace {
 int last_cursor = 0;
+int last_key = 0;
 }
 
 int is_double(int c) {
@@ -24,6 +25,7 @@ int is_str(int c) {
 }
 
 int short_str_cursor() { return last_cursor; }
+int short_str_key() { return last_key; }
 
 char* short_str_edit(const char* prompt, char* buffer, int* cancelled, int length,
                      int tab_ends, int row, int col, int cursor, int attr, int first_key,
@@ -45,6 +47,7 @@ char* short_str_edit(const char* prompt, char* buffer, int* cancelled, int lengt
     fastWrite(shown.c_str(), row, field, attr);
     set_cursor(row, field + (cursor < length ? cursor : length - 1));
     int key = agetch();
+    last_key = key;
     int c = key & 0xFF;
     if (c == 0) continue;  // keys without a character code
     if (c == 8) {

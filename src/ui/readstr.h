@@ -17,3 +17,5 @@ char* short_str_edit(const char* prompt, char* buffer, int* cancelled, int lengt
 
 // Position where the last edit stopped (for re-entries).
 int short_str_cursor();
+// BIOS code of the key that ended the last edit (Enter, Tab or Esc).
+int short_str_key();
