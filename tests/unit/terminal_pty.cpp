@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -101,6 +102,41 @@ TEST(TerminalPty, ShowsThePageDecodesAKeyAndRestoresOnExit) {
   EXPECT_NE(got.find("\x1b[<u"), std::string::npos);
   EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos);
   EXPECT_FALSE(raw_mode(c.master));
+}
+
+// In the child: a message on standard error while the screen is up, as
+// the printer layer writes them, then one key.
+[[noreturn]] void child_complains_then_reads() {
+  pc::FrontEnd* fe = make_terminal_frontend();
+  if (!fe) _exit(100);
+  pc::set_frontend(fe);
+  const char* text = "HELLO";
+  for (int i = 0; text[i]; ++i) pc::text_page()[160 * 3 + 10 + i * 2] = uint8_t(text[i]);
+  std::fputs("Printer not ready\n", stderr);
+  std::fflush(stderr);
+  pc::read_key();
+  std::exit(0);
+}
+
+TEST(TerminalPty, StandardErrorIsShownAfterTheScreenIsRestored) {
+  Child c;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid == 0) child_complains_then_reads();
+  ASSERT_GT(c.pid, 0);
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, "HELLO")) << got;
+  read_until(c.master, got, "Printer", 300);
+  EXPECT_EQ(got.find("Printer not ready"), std::string::npos) << "message written over the screen";
+  ASSERT_EQ(write(c.master, "x", 1), 1);
+  c.wait_status();
+  read_until(c.master, got, "Printer not ready", 2000);
+  size_t left = got.find("\x1b[?1049l"), msg = got.find("Printer not ready");
+  ASSERT_NE(msg, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_GT(msg, left);
 }
 
 TEST(TerminalPty, LoneEscIsTheEscKey) {

@@ -24,6 +24,10 @@ constexpr char kLeave[] = "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 termios saved;
 int tty_in = -1, tty_out = -1;
+// While the screen is up, messages on standard error (the printer layer's)
+// would land in the middle of the picture: they are kept in a temporary
+// file and shown after the terminal is restored.
+int saved_stderr = -1, held_stderr = -1;
 volatile sig_atomic_t active = 0;
 int resize_pipe[2] = {-1, -1};
 
@@ -37,6 +41,37 @@ void write_all(int fd, const char* s, size_t n) {
     s += w;
     n -= size_t(w);
   }
+}
+
+void hold_stderr() {
+  if (saved_stderr >= 0 || !isatty(2)) return;
+  char name[] = "/tmp/tavo-stderr-XXXXXX";
+  int fd = mkstemp(name);
+  if (fd < 0) return;
+  unlink(name);
+  saved_stderr = dup(2);
+  if (saved_stderr < 0 || dup2(fd, 2) < 0) {
+    if (saved_stderr >= 0) close(saved_stderr);
+    saved_stderr = -1;
+    close(fd);
+    return;
+  }
+  held_stderr = fd;
+}
+
+// Only async-signal-safe calls: this also runs from the fatal handlers.
+void release_stderr() {
+  if (saved_stderr < 0) return;
+  dup2(saved_stderr, 2);
+  close(saved_stderr);
+  saved_stderr = -1;
+  if (lseek(held_stderr, 0, SEEK_SET) == 0) {
+    char buf[1024];
+    ssize_t n;
+    while ((n = read(held_stderr, buf, sizeof buf)) > 0) write_all(2, buf, size_t(n));
+  }
+  close(held_stderr);
+  held_stderr = -1;
 }
 
 void on_fatal(int sig) {
@@ -97,6 +132,7 @@ bool tty_enter(int in, int out) {
   if (tcsetattr(in, TCSAFLUSH, &t) != 0) return false;
   active = 1;
   write_all(out, kEnter, sizeof kEnter - 1);
+  hold_stderr();
   return true;
 }
 
@@ -105,6 +141,7 @@ void tty_leave() {
   active = 0;
   write_all(tty_out, kLeave, sizeof kLeave - 1);
   tcsetattr(tty_in, TCSAFLUSH, &saved);
+  release_stderr();
 }
 
 bool tty_active() { return active != 0; }
