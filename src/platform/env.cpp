@@ -1,6 +1,7 @@
 // Reading the environment knobs of the platform in one place.
 #include "platform/env.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,5 +39,12 @@ Env& storage() {
 
 const Env& env() { return storage(); }
 void reload_env() { storage() = read_env(); }
+
+std::string graph_adapter() {
+  const char* v = std::getenv("TAVO_GRAPH");
+  std::string s = v ? v : "";
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 }  // namespace pc

@@ -6,6 +6,8 @@
 //   SHELL                  the command interpreter of the DOS shell
 //   COLORTERM              truecolor/24bit enables 24-bit colour escapes
 //   TAVO_ESC_MS            how long a lone Esc waits for a sequence (ms)
+//   TAVO_GRAPH=vga|ega|cga|cgalo|herc  the graphics adapter (read at every
+//                          detection, as the hardware is probed each time)
 #pragma once
 #include <string>
 
@@ -24,5 +26,8 @@ struct Env {
 const Env& env();
 // Read the environment again (tests change it with setenv first).
 void reload_env();
+
+// The graphics adapter TAVO_GRAPH names, lower-cased; "" when unset.
+std::string graph_adapter();
 
 }  // namespace pc

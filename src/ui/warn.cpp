@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/bgi/bgi_internal.h"
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
 #include "shell/globals.h"
@@ -93,7 +92,7 @@ void wrn_prn(const char* text, int seconds) {
   textsettingstype ts;
   gettextsettings(&ts);
   const int color = getcolor();
-  const int writemode = bgi::st().writemode;  // the library has no getter
+  const int writemode = getwritemode();
 
   const int maxx = getmaxx(), maxy = getmaxy();
   setviewport(0, 0, maxx, maxy, 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/bgi/bgi_internal.h"
+#include "platform/env.h"
 #include "platform/video.h"
 
 namespace bgi {
@@ -101,12 +102,10 @@ bool enter_mode(const ModeInfo& m) {
   return true;
 }
 
-// The adapter TAVO_GRAPH names (read at every detection, as the hardware
-// would be probed); the monochrome adapter has Hercules graphics.
+// The adapter the environment names (asked at every detection, as the
+// hardware would be probed); the monochrome adapter has Hercules graphics.
 bool detect(int& driver, int& mode) {
-  const char* e = std::getenv("TAVO_GRAPH");
-  std::string v = e ? e : "";
-  for (char& c : v) c = char(std::tolower(static_cast<unsigned char>(c)));
+  std::string v = pc::graph_adapter();
   if (v.empty()) v = pc::mono_adapter() ? "herc" : "vga";
   if (v == "vga") { driver = VGA; mode = VGAHI; }
   else if (v == "ega") { driver = EGA; mode = EGAHI; }
