@@ -17,7 +17,6 @@ int aggreg() { return not_built(24); }
 int combine() { return not_built(25); }
 int fact_group() { return not_built(26); }
 int loglan() { return not_built(28); }
-int hypottst() { return not_built(MET); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
 int trec() { return not_built(37); }
