@@ -177,6 +177,45 @@ int wrttab(const char* path) {
   return 1;
 }
 
+int read_tab_file(FILE* f) {
+  const int first = std::getc(f);
+  if (first == EOF) {
+    warn1(lex(30), 3);
+    return 0;
+  }
+  if (first == '@') {
+    Table t;
+    long r = 0, c = 0;
+    if (std::fscanf(f, "%ld %ld", &r, &c) != 2 || !sizes_ok(r, c)) {
+      warn1(lex(30), 3);
+      return 0;
+    }
+    int ch;
+    while ((ch = std::getc(f)) != EOF && ch != '\n') {
+    }
+    if (!alloc_table(t, static_cast<int>(r), static_cast<int>(c))) {
+      warn1(lex(16), 3);
+      return 0;
+    }
+    for (int i = 0; i < t.rows; ++i)
+      if (!name_line(f, t.rn.get() + 13 * i)) {
+        warn1(lex(30), 3);
+        return 0;
+      }
+    for (int j = 0; j < t.cols; ++j)
+      if (!name_line(f, t.cn.get() + 13 * j)) {
+        warn1(lex(30), 3);
+        return 0;
+      }
+    if (!read_values(f, t)) return 0;
+    install(t);
+    warn1(lex(65), 3);
+    return 1;
+  }
+  std::rewind(f);
+  return -1;
+}
+
 int read_table() {
   online_help(lex(106));
   char path[80];
@@ -198,40 +237,8 @@ int read_table() {
     FILE* f;
     ~Closer() { std::fclose(f); }
   } closer{f};
-  const int first = std::getc(f);
-  if (first == EOF) {
-    warn1(lex(30), 3);
-    return MET;
-  }
+  if (read_tab_file(f) >= 0) return MET;
   Table t;
-  if (first == '@') {
-    long r = 0, c = 0;
-    if (std::fscanf(f, "%ld %ld", &r, &c) != 2 || !sizes_ok(r, c)) {
-      warn1(lex(30), 3);
-      return MET;
-    }
-    int ch;
-    while ((ch = std::getc(f)) != EOF && ch != '\n') {
-    }
-    if (!alloc_table(t, static_cast<int>(r), static_cast<int>(c))) {
-      warn1(lex(16), 3);
-      return MET;
-    }
-    for (int i = 0; i < t.rows; ++i)
-      if (!name_line(f, t.rn.get() + 13 * i)) {
-        warn1(lex(30), 3);
-        return MET;
-      }
-    for (int j = 0; j < t.cols; ++j)
-      if (!name_line(f, t.cn.get() + 13 * j)) {
-        warn1(lex(30), 3);
-        return MET;
-      }
-    if (!read_values(f, t)) return MET;
-    install(t);
-    warn1(lex(65), 3);
-    return MET;
-  }
   std::rewind(f);
   online_help(lex(111));
   int r = 0, c = 0;

@@ -3,6 +3,10 @@
 #include <cstdio>
 
 int wrttab(const char* path);
+// Read a table file that begins with the at sign into the ready-made
+// table. 1 read; 0 refused with its message (the ready-made table stays as
+// it was); -1 the file is a plain stream of numbers (f is rewound).
+int read_tab_file(FILE* f);
 // Read the next number of f into the work buffer (finp_buffer()).
 // 1 read; -1 end of file; -2 a character that may not stand in a number;
 // 0 the user gave up after an overlong number.
