@@ -192,6 +192,9 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
         for (long i = 0; i < cells; ++i)
           if (t[i] != EXCLUDED_CELL) t[i] *= f;
         comp_margs(t, nr, nc, rm, cm, total);
+        // Percentages of the total add up to 100 by definition; the sum of
+        // the rounded cells may miss it in the last bit.
+        if (form == 8) *total = 100;
       }
       return 1;
     case 9:
@@ -291,6 +294,14 @@ int choose_pair(int* row, int* col, int* mtr, unsigned need_nval) {
     *row = searchname(names[0]);
     *col = searchname(names[1]);
     if (*row < 0 || *col < 0) return -1;
+    // A variable without categories (every value missing) gives no table.
+    const int empty = V[*row]->U.Q.grd < 1 ? *row : V[*col]->U.Q.grd < 1 ? *col : -1;
+    if (empty >= 0) {
+      const std::string text = std::string(lex(522)) + ": " + V[empty]->name;
+      warn(text.c_str());
+      if (!ifsmth(-1, " ") && !IND4) return 0;
+      continue;
+    }
     if (V[*row]->nval != V[*col]->nval || (need_nval && V[*row]->nval != need_nval)) {
       warn(lex(80));
       if (!ifsmth(-1, " ") && !IND4) return 0;
@@ -396,6 +407,12 @@ int bicont_display() {
         const int c = k == 1 ? searchname(names[0]) : -1;
         if (c >= 0 && V[c]->nval != V[row]->nval) {
           warn(lex(80));
+          ifsmth(-1, " ");
+          continue;
+        }
+        if (c >= 0 && V[c]->U.Q.grd < 1) {
+          const std::string text = std::string(lex(522)) + ": " + V[c]->name;
+          warn(text.c_str());
           ifsmth(-1, " ");
           continue;
         }

@@ -203,6 +203,8 @@ int matrix(const int* vars, int k) {
     clear_text_window(SCR, 2, 1, 2, 80);
     d_write(SCR, title.c_str(), 2, static_cast<int>(80 - title.size()) / 2 + 1);
   }
+  // The working note covers the hint label only while the pairs are counted.
+  SavedRect hint_label(24, 1, 24, 8);
   process();
   clear_disk_failure();
   for (int a = 0; a < k; ++a) {
@@ -222,6 +224,7 @@ int matrix(const int* vars, int k) {
       m[static_cast<size_t>(b) * k + a] = e;
     }
   }
+  hint_label.restore();
   mr[0] = EXCLUDED_CELL;
   mc[0] = EXCLUDED_CELL;
   double total = EXCLUDED_CELL, total2 = EXCLUDED_CELL;
@@ -286,7 +289,7 @@ int mes_ass() {
         again = true;
       } else if (v->U.Q.grd < 2) {
         // Every chosen variable needs two categories, the first one too.
-        std::string text = std::string(lex(9)) + ": " + v->name;
+        std::string text = std::string(lex(v->U.Q.grd < 1 ? 522 : 9)) + ": " + v->name;
         warn(text.c_str());
         if (!ifsmth(-1, " ") && !IND4) return 0;
         again = true;
