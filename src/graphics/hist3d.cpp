@@ -68,7 +68,7 @@ Pillar pillar_of(const Chart& c, int i, int j) {
   return {x - p - p / 2, x + p - p / 2, y + 3 * p / 8, h, p};
 }
 
-void draw_box(const Pillar& b, int front_pat, int front_col, int side_pat, int side_col, int top_pat,
+void draw_pillar(const Pillar& b, int front_pat, int front_col, int side_pat, int side_col, int top_pat,
               int top_col, int outline) {
   const int d = b.p, dy = 3 * b.p / 4;
   setcolor(outline);
@@ -192,7 +192,7 @@ void draw_chart(Chart& c) {
   for (int i = 0; i < c.R; ++i)
     for (int j = 0; j < c.K; ++j)
       if (c.value(i, j) > 0)
-        draw_box(pillar_of(c, i, j), CLOSE_DOT_FILL, c.col(5), LTBKSLASH_FILL, c.col(7), INTERLEAVE_FILL,
+        draw_pillar(pillar_of(c, i, j), CLOSE_DOT_FILL, c.col(5), LTBKSLASH_FILL, c.col(7), INTERLEAVE_FILL,
                  c.col(4), c.col(7));
   (void)h1;
   c.saved = false;

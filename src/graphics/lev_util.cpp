@@ -1,14 +1,20 @@
-// lev_util: shared chart operations (graphics state, bars, fields) and
-// number fitting.
+// lev_util: shared chart operations (graphics state, bars, fields, the
+// selection box, erasable labels and the lists that remember them, the
+// yes/no box) and number fitting.
 #include "graphics/lev_util.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "database/_alloc.h"
 #include "platform/bgi/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 
 int devmax_x = 0, devmax_y = 0;
@@ -55,7 +61,7 @@ int bar_line(const char* text, int colour, int fillcolour, const GraphFont& f, i
 
 void setwrmode(int mode_) {
   wrmode = mode_ & 1;
-  setwritemode(wrmode);
+  _setwritemode(wrmode);
 }
 
 void graphsett(int which, GraphSettings* s) {
@@ -67,7 +73,7 @@ void graphsett(int which, GraphSettings* s) {
     getlinesettings(&ls);
     getfillsettings(&fs);
     gettextsettings(&ts);
-    *s = {wrmode, getcolor(), getbkcolor(), ls.linestyle, ls.upattern, ls.thickness, fs.pattern, fs.color,
+    *s = {getwritemode(), getcolor(), getbkcolor(), ls.linestyle, ls.upattern, ls.thickness, fs.pattern, fs.color,
           ts.font, ts.direction, ts.charsize, ts.horiz, ts.vert,
           font1.size, font1.width, font1.height, font2.size, font2.width, font2.height};
     return;
@@ -258,4 +264,509 @@ void min_max_arr(const double* values, int n, double* min, double* max) {
   }
   if (min) *min = lo;
   if (max) *max = hi;
+}
+
+void set_gr_sets(int mode_, int colour, int bkcolour, int linestyle, unsigned pattern, int thickness,
+                 int fillpattern, int fillcolour, GraphFont font, int direction, int hjust, int vjust) {
+  setwrmode(mode_);
+  setcolor(colour);
+  setbkcolor(bkcolour);
+  setlinestyle(linestyle, pattern, thickness);
+  setfillstyle(fillpattern, fillcolour);
+  settextstyle(font.font, direction, font.size);
+  settextjustify(hjust, vjust);
+}
+
+// ---- selection box ----
+
+SelectBox box{};
+
+void box_init(int w, int h, int minw, int minh, int colour, int style, unsigned pattern, int thickness) {
+  box_init_all(corMain.x, corMain.y, corMain.x + corMain.width - 1, corMain.y + corMain.height - 1, w, h, minw,
+               minh, colour, style, pattern, thickness);
+}
+
+void box_init_all(int x1, int y1, int x2, int y2, int w, int h, int minw, int minh, int colour, int style,
+                  unsigned pattern, int thickness) {
+  box.x1 = x1; box.y1 = y1; box.x2 = x2; box.y2 = y2;
+  box.w = w; box.h = h; box.minw = minw; box.minh = minh;
+  box.colour = colour; box.style = style; box.pattern = pattern; box.thickness = thickness;
+}
+
+void draw_box() {
+  const int colour = getcolor();
+  linesettingstype ls;
+  getlinesettings(&ls);
+  setcolor(box.colour);
+  setlinestyle(box.style, box.pattern, box.thickness);
+  const int x = box.x, y = box.y, w = box.w, h = box.h;
+  line(x, y, x + w, y);
+  line(x, y + h, x + w, y + h);
+  if (h >= 2) {
+    line(x, y + 1, x, y + h - 1);
+    line(x + w, y + 1, x + w, y + h - 1);
+  }
+  setlinestyle(ls.linestyle, ls.upattern, ls.thickness);
+  setcolor(colour);
+}
+
+void draw_box_xy(int x, int y) {
+  box.x = x;
+  box.y = y;
+  draw_box();
+}
+
+void box_up() {
+  draw_box();
+  int y = box.y - box.h / 5 - 1;
+  box.y = y > box.y1 ? y : box.y1 + 2;
+  draw_box();
+}
+
+void box_down() {
+  draw_box();
+  int step = box.h / 5 + 1;
+  if (box.y + box.h + step < box.y2) box.y += step;
+  else box.y = box.y2 - box.h - 2;
+  draw_box();
+}
+
+void box_left() {
+  draw_box();
+  int x = box.x - box.w / 5 - 1;
+  box.x = x > box.x1 ? x : box.x1 + 2;
+  draw_box();
+}
+
+void box_right() {
+  draw_box();
+  int step = box.w / 5 + 1;
+  if (box.x + box.w + step < box.x2) box.x += step;
+  else box.x = box.x2 - box.w - 2;
+  draw_box();
+}
+
+namespace {
+// Erases the box, resizes one side, draws it again; nothing when the size
+// stays.
+void box_resize(int& side, int to) {
+  if (to == side) return;
+  draw_box();
+  side = to;
+  draw_box();
+}
+}  // namespace
+
+void box_grow_y() {
+  if (box.y + box.h + 2 < box.y2) box_resize(box.h, box.h + 2);
+}
+void box_grow_x() {
+  if (box.x + box.w + 2 < box.x2) box_resize(box.w, box.w + 2);
+}
+void box_compr_y() { box_resize(box.h, std::max(box.minh, std::min(box.h, box.h - 2))); }
+void box_compr_x() { box_resize(box.w, std::max(box.minw, std::min(box.w, box.w - 2))); }
+
+int point_in_box(int px, int py) {
+  return box.x < px && px < box.x + box.w && box.y < py && py < box.y + box.h ? 1 : 0;
+}
+
+// ---- erasable labels ----
+
+namespace {
+
+int text_len(const char* text) { return text ? int(std::strlen(text)) : 0; }
+
+// The pen of the erasable marks: exclusive-or, solid thin lines, a colour.
+void xor_pen(int colour) {
+  setwrmode(1);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setcolor(colour);
+}
+
+// The label at (x, y) in font1, left and bottom justified, toggled once.
+void xor_label(int x, int y, const char* text, int colour) {
+  KeepState keep;
+  xor_pen(colour);
+  setFont(font1);
+  settextjustify(LEFT_TEXT, BOTTOM_TEXT);
+  _outtextxy(x, y, text ? text : "");
+}
+
+}  // namespace
+
+void out_textmark(int x, int y, const char* text, int colour) { xor_label(x, y, text, colour); }
+
+void out_textmarkj(int x, int y, const char* text, int colour) {
+  xor_label(x - text_len(text) * font1.width / 2, y, text, colour);
+}
+
+void draw_undline(int x, int y, int colour, const char* text) {
+  KeepState keep;
+  xor_pen(colour);
+  line(x, y + 2, x + text_len(text) * font1.width, y + 2);
+}
+
+void draw_undlinej(int x, int y, int colour, const char* text) {
+  draw_undline(x - text_len(text) * font1.width / 2, y, colour, text);
+}
+
+void dr_end_eff(int x, int y, const char* text, int colour) {
+  KeepState keep;
+  xor_pen(colour);
+  setlinestyle(SOLID_LINE, 0, 2);
+  const int w1 = font1.width, h1 = font1.height;
+  const int left = x - w1 / 2, bottom = y + h1 / 4;
+  rectangle(left, bottom - (h1 + h1 / 2), left + (text_len(text) + 1) * w1, bottom);
+}
+
+void dr_dash_line(int x1, int y1, int x2, int y2, const char* text, int colour) {
+  const int dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+  if (dx < 60 && dy < 35) return;
+  KeepState keep;
+  setwrmode(1);
+  setlinestyle(USERBIT_LINE, 0x0101, NORM_WIDTH);
+  setcolor(colour);
+  const int h1 = font1.height > 0 ? font1.height : 1;
+  const int L = text_len(text) * font1.width;
+  const int yu = y2 + h1 / 3;
+  const int rows = dy / h1 - 1;
+  const int s = rows != 0 ? dx / rows : 0;
+  if (yu == y1) {
+    if (x1 < x2) line(x1, y1, x2 + L, yu);
+    else line(x1, yu, x2, yu);
+    return;
+  }
+  if (yu < y1) line(x1, y1, x1 < x2 ? x2 : x2 + L, yu);
+  else if (x1 < x2 + L / 2) line(x1, y1, x2 - (x1 < x2 ? 0 : s), yu);
+  else line(x1, y1, x2 + L, yu);
+  line(x2, yu, x2 + L, yu);
+}
+
+void out_clr_textxy(int x, int y, const char* text, int fg, int bg) {
+  KeepState keep;
+  setwrmode(0);
+  const int w2 = font2.width, h2 = font2.height;
+  setfillstyle(SOLID_FILL, bg);
+  bar(x - 4, y - h2 / 2 - 2, x + text_len(text) * w2, y - h2 / 2 + h2);
+  setFont(font2);
+  setcolor(fg);
+  settextjustify(LEFT_TEXT, CENTER_TEXT);
+  outtextxy(x, y, text ? text : "");
+}
+
+// ---- remembered labels ----
+
+PointNode head_del{}, head_shift{}, head_inbox{};
+PointNode *tail_del = &head_del, *tail_shift = &head_shift, *tail_inbox = &head_inbox;
+
+PointNode* point_in_list(int* x, int* y, PointNode* head) {
+  if (!x || !y || !head) return nullptr;
+  for (PointNode* n = head->next; n; n = n->next)
+    if (n->keyx == *x && n->keyy == *y) {
+      *x = n->newx;
+      *y = n->newy;
+      return n;
+    }
+  return nullptr;
+}
+
+int add_point_to_list(int newx, int newy, int keyx, int keyy, PointNode** tail) {
+  if (!tail || !*tail) return -2;
+  auto* n = static_cast<PointNode*>(_malloc(sizeof(PointNode), "lev_util", __LINE__));
+  if (!n) return -2;
+  *n = {keyx, keyy, newx, newy, nullptr};
+  (*tail)->next = n;
+  *tail = n;
+  return 1;
+}
+
+void del_point_fr_list(PointNode* node, PointNode* head, PointNode** tail) {
+  if (!node || !head || node == head) return;
+  PointNode* prev = head;
+  while (prev->next && prev->next != node) prev = prev->next;
+  if (prev->next != node) return;  // not in this list
+  prev->next = node->next;
+  if (tail && *tail == node) *tail = prev;
+  _free(node, "lev_util", __LINE__);
+}
+
+void free_list(PointNode* head) {
+  if (!head) return;
+  PointNode* n = head->next;
+  while (n) {
+    PointNode* next = n->next;
+    _free(n, "lev_util", __LINE__);
+    n = next;
+  }
+  head->next = nullptr;
+}
+
+void free_all_list() {
+  free_list(&head_del);
+  free_list(&head_shift);
+  free_list(&head_inbox);
+  tail_del = &head_del;
+  tail_shift = &head_shift;
+  tail_inbox = &head_inbox;
+}
+
+int del_point_in_box(int x, int y, const char* text, int colour) {
+  if (!point_in_box(x, y)) return 0;
+  int kx = x, ky = y;
+  if (point_in_list(&kx, &ky, &head_del)) return 0;
+  int px = x, py = y;
+  PointNode* moved = point_in_list(&px, &py, &head_shift);
+  if (add_point_to_list(x, y, x, y, &tail_del) != 1) return -2;
+  if (moved) {
+    // The leader of a moved label goes with it.
+    dr_dash_line(x, y, px, py, text, colour);
+    del_point_fr_list(moved, &head_shift, &tail_shift);
+  }
+  xor_label(px, py, text, colour);
+  return 1;
+}
+
+// ---- moving a label with the keyboard ----
+
+namespace {
+
+struct Limits {
+  int xlo, xhi, ylo, yhi;
+};
+
+Limits marker_limits(int L, int margin_x, int margin_y) {
+  const int h1 = font1.height;
+  return {corMain.x + margin_x, corMain.x + corMain.width - L - margin_x, corMain.y + h1 + margin_y,
+          corMain.y + corMain.height - margin_y};
+}
+
+// One step of the label towards (sx, sy) (each -1, 0 or 1), made on an
+// axis only while the position is strictly inside that side's limit.
+void step_marker(int& x, int& y, int sx, int sy, bool coarse, const Limits& fine, const Limits& wide) {
+  const Limits& lim = coarse ? wide : fine;
+  const int ax = coarse ? 10 : 2, ay = coarse ? 5 : 1;
+  if (sx < 0 && x > lim.xlo) x -= ax;
+  if (sx > 0 && x < lim.xhi) x += ax;
+  if (sy < 0 && y > lim.ylo) y -= ay;
+  if (sy > 0 && y < lim.yhi) y += ay;
+}
+
+// Direction of a key: the arrows and the keys around them, or the digits
+// of the numeric keypad (which always step coarsely).
+bool marker_direction(int cl, int ch, int& sx, int& sy, bool& digit) {
+  static const struct { int digit, scan, sx, sy; } dirs[] = {
+      {'4', 75, -1, 0}, {'6', 77, 1, 0}, {'8', 72, 0, -1}, {'2', 80, 0, 1},
+      {'7', 71, -1, -1}, {'9', 73, 1, -1}, {'1', 79, -1, 1}, {'3', 81, 1, 1},
+  };
+  for (const auto& d : dirs) {
+    if (cl == d.digit || ((cl == 0 || cl == 0xE0) && ch == d.scan)) {
+      sx = d.sx;
+      sy = d.sy;
+      digit = cl == d.digit;
+      return true;
+    }
+  }
+  return false;
+}
+
+void help_text(int entry) {
+  clear_help_area();
+  KeepState keep;
+  setwrmode(0);
+  outHelp(CENTER_TEXT, lex(entry));
+}
+
+}  // namespace
+
+int move_marker(int x, int y, const char* text, int colour) {
+  help_text(633);
+  int cx = x, cy = y;
+  PointNode* node = nullptr;
+  int kx = x, ky = y;
+  if (PointNode* del = point_in_list(&kx, &ky, &head_del)) {
+    xor_label(x, y, text, colour);  // brings the deleted label back
+    del_point_fr_list(del, &head_del, &tail_del);
+  } else {
+    kx = x;
+    ky = y;
+    node = point_in_list(&kx, &ky, &head_shift);
+    if (node) {
+      cx = kx;
+      cy = ky;
+    }
+  }
+  const int startx = cx, starty = cy;
+  const int L = text_len(text) * font1.width;
+  const Limits fine = marker_limits(L, 4, 2), wide = marker_limits(L, 14, 7);
+  auto draw_at = [&](int px, int py, bool leader) {
+    if (leader) dr_dash_line(x, y, px, py, text, colour);
+    xor_label(px, py, text, colour);
+  };
+  for (;;) {
+    dr_end_eff(cx, cy, text, colour);
+    const uint16_t key = pc::read_key();
+    CL = key & 0xFF;
+    CH = key >> 8;
+    const bool shifted = shift_down() != 0;
+    dr_end_eff(cx, cy, text, colour);
+    draw_at(cx, cy, true);  // erases leader and label
+    int sx = 0, sy = 0;
+    bool digit = false;
+    if (CL == 13 || (CL == 0 && CH == 82)) {  // Enter, Ins: accept
+      erase_kb_buffer();
+      int rc = 1;
+      if (node) {
+        node->newx = cx;
+        node->newy = cy;
+      } else if (cx != x || cy != y) {
+        rc = add_point_to_list(cx, cy, x, y, &tail_shift);
+      }
+      draw_at(cx, cy, rc == 1);
+      help_text(632);
+      return rc;
+    }
+    if (CL == 27) {  // Esc: back where it was
+      erase_kb_buffer();
+      draw_at(startx, starty, true);
+      help_text(632);
+      return 1;
+    }
+    if (CL == 0 && CH == 68) {  // F10: leave the chart?
+      erase_kb_buffer();
+      if (graph_yes_no(lex(518)) == 1) return 0;
+    } else if (marker_direction(CL, CH, sx, sy, digit)) {
+      step_marker(cx, cy, sx, sy, digit || shifted, fine, wide);
+    }
+    erase_kb_buffer();
+    draw_at(cx, cy, true);
+  }
+}
+
+// ---- yes/no box ----
+
+int graph_yes_no(const char* question) {
+  const char* q = question ? question : "";
+  const int w2 = font2.width > 0 ? font2.width : 8, h2 = font2.height > 0 ? font2.height : 8;
+  const int maxx = getmaxx(), maxy = getmaxy();
+  const char* yes = lex(577);
+  const char* no = lex(578);
+  const int Y = text_len(yes), N = text_len(no), Q = text_len(q);
+  const int K = 2 * Y + N + 2;
+  int yx, nx, qx, bx, bw;
+  if (Q < K) {
+    yx = (maxx - w2 * K) / 2 + 1;
+    nx = yx + 2 * Y * w2;
+    qx = yx + (K - Q) * w2 / 2;
+    bx = yx - 2 * w2;
+    bw = (K + 4) * w2;
+  } else {
+    qx = (maxx - w2 * Q) / 2;
+    const int g = w2 * (Q - Y - N) / 3;
+    yx = qx + g;
+    nx = qx + Q * w2 - g;
+    bx = qx - 2 * w2;
+    bw = (Q + 4) * w2;
+  }
+  const int qy = maxy / 2 - h2, by = maxy / 2 + h2;
+  const int top = maxy / 2 - h2 - h2 - h2 / 2, bh = 5 * h2;
+  // The saved rectangle is the part of the box on the screen.
+  const int sx1 = std::max(0, bx), sy1 = std::max(0, top);
+  const int sx2 = std::min(maxx, bx + bw), sy2 = std::min(maxy, top + bh);
+  unsigned size = sx1 <= sx2 && sy1 <= sy2 ? imagesize(sx1, sy1, sx2, sy2) : 0;
+  auto* under = size ? static_cast<unsigned char*>(_malloc(size, "lev_util", __LINE__)) : nullptr;
+  if (!under) return 0;  // nothing to put back: keep the chart
+  getimage(sx1, sy1, sx2, sy2, under);
+
+  GraphSettings s;
+  graphsett(1, &s);
+  setwrmode(0);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setfillstyle(SOLID_FILL, 5);
+  bar(bx, top, bx + bw, top + bh);
+  setcolor(0);
+  rectangle(bx + w2 / 2, top + w2 / 2, bx + bw - w2 / 2, top + bh - w2 / 2);
+  setFont(font2);
+  settextjustify(LEFT_TEXT, CENTER_TEXT);
+  outtextxy(qx, qy, q);
+  const bool mono = maxColor == 1;
+  int answer = 1;  // yes highlighted first
+  for (;;) {
+    out_clr_textxy(yx, by, yes, answer == 1 ? (mono ? 15 : 0) : 0, answer == 1 ? (mono ? 0 : 3) : 5);
+    out_clr_textxy(nx, by, no, answer == 0 ? (mono ? 15 : 0) : 0, answer == 0 ? (mono ? 0 : 3) : 5);
+    const uint16_t key = pc::read_key();
+    CL = key & 0xFF;
+    CH = key >> 8;
+    if (CL == 13 || (CL == 0 && CH == 82)) break;
+    if (CL == 27) {
+      answer = 0;
+      break;
+    }
+    answer = 1 - answer;
+  }
+  if (answer == 0) putimage(sx1, sy1, under, COPY_PUT);
+  _free(under, "lev_util", __LINE__);
+  graphsett(0, &s);
+  return answer;
+}
+
+// ---- bars, keyboard state, small helpers ----
+
+void clear_help_area() {
+  KeepState keep;
+  setwrmode(0);
+  setfillstyle(EMPTY_FILL, 0);
+  bar(0, getmaxy() - font1.height, getmaxx(), getmaxy());
+}
+
+void draw_window(GraphArea area, int pattern, int colour, int shadow) {
+  fill_area(area, pattern, colour);
+  if (shadow != 1) return;
+  KeepState keep;
+  setwrmode(0);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setcolor(0);
+  setfillstyle(SOLID_FILL, 0);
+  const int x = area.x, y = area.y, w = area.width, h = area.height;
+  const int pts[] = {x, y + h + 1, x + w, y + h + 1, x + w, y, x + w + 3, y + 5,
+                     x + w + 3, y + h + 5, x + 3, y + h + 5, x, y + h + 1};
+  fillpoly(7, pts);
+}
+
+int shift_down() { return (pc::shift_state() & (pc::kShiftRight | pc::kShiftLeft)) ? 1 : 0; }
+
+void repeat(int count, void (*fn)()) {
+  if (!fn) return;
+  for (int i = 0; i < count; ++i) fn();
+}
+
+void copyname(char* dst, const char* src, int len, const char* suffix) {
+  if (!dst) return;
+  if (len < 0) len = 0;
+  const size_t n = src ? strnlen(src, size_t(len)) : 0;
+  if (n) std::memcpy(dst, src, n);
+  std::memset(dst + n, ' ', size_t(len) - n);
+  dst[len] = '\0';
+  if (suffix) std::strcat(dst, suffix);
+}
+
+int multi_minmax(double* min, double* max, std::initializer_list<MinMaxPart> parts) {
+  bool seeded = false;
+  double lo = 0, hi = 0;
+  for (const MinMaxPart& p : parts) {
+    if (!p.values || p.n <= 0) continue;
+    double a = 0, b = 0;
+    min_max_arr(p.values, p.n, &a, &b);
+    lo = seeded ? std::min(lo, a) : a;
+    hi = seeded ? std::max(hi, b) : b;
+    seeded = true;
+  }
+  if (!seeded) return 0;
+  if (min) *min = lo;
+  if (max) *max = hi;
+  return 1;
+}
+
+int max_int_arr(const short* values, int n) {
+  if (!values || n <= 0) return 0;
+  return *std::max_element(values, values + n);
 }
