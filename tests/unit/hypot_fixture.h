@@ -1,0 +1,122 @@
+// Fixture of the table-command tests (hypothesis tests, multi-way table):
+// the text-interface fixture, the entries of the lexicon the commands show,
+// small active variables, and finders for texts on the captured screens
+// and message boxes.
+#pragma once
+#include <map>
+#include <string>
+
+#include "database/_alloc.h"
+#include "database/globals.h"
+#include "tables_fixture.h"
+#include "ui_fixture.h"
+
+namespace hyptest {
+
+inline std::map<int, std::string> entries() {
+  auto e = uitest::default_entries();
+  const std::map<int, std::string> more = {
+      {0, "MOVE"},        {9, "ONE CAT"},      {21, "LAYER"},        {22, "NEXT LAYER"},
+      {31, "COMPUTING"},  {39, "TOO FEW"},     {43, "Iteration:"},   {64, " Esc - return"},
+      {80, "NVAL DIFF"},  {187, "PICK TWO"},   {201, "KEEP?"},       {203, "NONSQUARE"},
+      {204, "EMPTY"},     {205, "NO CONV"},    {239, "NO DF"},       {240, "UNDERFLOW"},
+      {241, " (SMALL)"},  {250, "PICK THREE"}, {251, "LAYER KEYS"},  {300, "QS 2X2"},
+      {301, "VIEW KEYS"}, {302, "Statistic"},  {303, "Observed"},    {304, "Fitted"},
+      {305, "Contrib"},   {306, "  Chi-square       df            p           Conclusion"},
+      {307, "Rejected"},  {308, "Doubtful"},   {309, "Accepted"},    {310, "F5 - menu"},
+      {311, "OBS"},       {312, "FIT"},        {313, "CONTRIB"},     {314, "EXCLUDE"},
+      {316, "CELL KEYS"}, {317, "NEG DF"},     {318, "ZERO:"},       {319, " OF "},
+      {323, "TOO MANY DF"}, {416, "TOO MANY CELLS"}, {579, "NEGATIVE"}, {629, "EXCLUDE?"}};
+  e.insert(more.begin(), more.end());
+  return e;
+}
+
+// A message box shows short texts letter-spaced.
+inline std::string spaced(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (i) r += ' ';
+    r += s[i];
+  }
+  return r;
+}
+
+class CommandTest : public uitest::UiTest {
+ protected:
+  uitest::FakeLexicon lexicon2{entries()};
+  ActiveVars vars;
+  long live = 0;
+
+  void SetUp() override {
+    UiTest::SetUp();
+    IND2 = 1;
+    IND5 = 0;
+    MTR = 0;
+    ITER1 = 40;
+    ITER3 = 1000;
+    EPS1 = 0.1;
+    EPS2 = 0.01;
+    live = alloc_live_blocks();
+  }
+  void TearDown() override {
+    drop_table();
+    IND2 = 0;
+    UiTest::TearDown();
+  }
+  void drop_table() {
+    if (MATR) _free(MATR, "test", 0);
+    if (RNAMES) _free(RNAMES, "test", 0);
+    if (CNAMES) _free(CNAMES, "test", 0);
+    MATR = nullptr;
+    RNAMES = CNAMES = nullptr;
+    ROWS = COLUMNS = 0;
+    IND5 = 0;
+  }
+  // The ready-made table nr x nc with labels R0.., K0...
+  void make_table(int nr, int nc, const std::vector<double>& cells) {
+    drop_table();
+    MATR = static_cast<double*>(_calloc(cells.size(), sizeof(double), "test", 0));
+    RNAMES = static_cast<char*>(_calloc(nr, 13, "test", 0));
+    CNAMES = static_cast<char*>(_calloc(nc, 13, "test", 0));
+    for (size_t i = 0; i < cells.size(); ++i) MATR[i] = cells[i];
+    for (int i = 0; i < nr; ++i) std::snprintf(RNAMES + 13 * i, 13, "R%d", i);
+    for (int j = 0; j < nc; ++j) std::snprintf(CNAMES + 13 * j, 13, "K%d", j);
+    ROWS = nr;
+    COLUMNS = nc;
+    IND5 = 1;
+    live = alloc_live_blocks();
+  }
+  // Variables whose table is the given counts (row-major nr x nc).
+  void vars_of_table(int nr, int nc, const std::vector<int>& counts) { vars_of_table(vars, nr, nc, counts); }
+  static void vars_of_table(ActiveVars& av, int nr, int nc, const std::vector<int>& counts) {
+    std::vector<int> r, c;
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j)
+        for (int k = 0; k < counts[i * nc + j]; ++k) {
+          r.push_back(i);
+          c.push_back(j);
+        }
+    av.add_cat("ROWV", nr, r);
+    av.add_cat("COLV", nc, c);
+  }
+  // A captured screen (or message) holds the text, plainly or spaced.
+  bool seen(const std::string& text) const {
+    for (const auto& s : fe.screens) {
+      const std::string all(s.begin(), s.end());
+      std::string chars;
+      for (size_t i = 0; i < all.size(); i += 2) chars += all[i];
+      if (chars.find(text) != std::string::npos || chars.find(spaced(text)) != std::string::npos) return true;
+    }
+    for (const auto& w : fe.waits)
+      if (w.find(text) != std::string::npos || w.find(spaced(text)) != std::string::npos) return true;
+    return false;
+  }
+  // Row `row` of the last captured screen whose row `key_row` holds key.
+  std::string row_where(int key_row, const std::string& key, int row) const {
+    for (auto it = fe.screens.rbegin(); it != fe.screens.rend(); ++it)
+      if (text_of(*it, key_row).find(key) != std::string::npos) return text_of(*it, row);
+    return "";
+  }
+};
+
+}  // namespace hyptest
