@@ -1,0 +1,201 @@
+// The database-directory dialogue, the removal of empty categories and the
+// statistics of a variable, at the edges where data could go astray.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "database/common1.h"
+#include "database/common5.h"
+#include "database/varfile.h"
+#include "db_fixture.h"
+
+namespace {
+
+using namespace dbtest;
+using uitest::ch;
+using uitest::kEnter;
+using uitest::kEsc;
+
+std::map<int, std::string> entries() {
+  auto e = uitest::default_entries();
+  e[27] = "DIRECTORY IN USE";
+  e[28] = "PATH:";
+  e[155] = "BAD FILE";
+  return e;
+}
+
+class Database : public DbTest {
+ protected:
+  uitest::FakeLexicon texts{entries()};
+
+  // A short directory: the path dialogue keeps only what fits its field.
+  void SetUp() override {
+    DbTest::SetUp();
+    fs::remove_all(dir);
+    static int serial = 0;
+    dir = fs::temp_directory_path() / ("td" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::snprintf(PATHSD, sizeof PATHSD, "%s", dir.c_str());
+  }
+
+  void type(const std::string& s) {
+    for (char c : s) fe.keys.push_back(ch(c));
+  }
+  bool message(const std::string& text) const {
+    const auto squeeze = [](std::string s) {
+      s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+      return s;
+    };
+    for (const auto& w : fe.waits)
+      if (squeeze(w).find(squeeze(text)) != std::string::npos) return true;
+    for (const auto& s : fe.screens)
+      if (squeeze(text_of(s, 13)).find(squeeze(text)) != std::string::npos) return true;
+    return false;
+  }
+  // Blocking reads made while the path dialogue was on the screen.
+  int path_questions() const {
+    int n = 0;
+    for (const auto& s : fe.screens)
+      if (text_of(s, 5, 21, 25) == "PATH:") ++n;
+    return n;
+  }
+};
+
+// ---- The directory dialogue --------------------------------------------------
+
+TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
+  struct Case {
+    const char* typed;
+    int result;
+  } cases[] = {
+      {"/x/Data", 1},
+      {"/x/data", 0},   // another directory on this system: refused, then Esc
+      {"/x/DATA/", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    clear_all();
+    fe.keys.clear();
+    fe.screens.clear();
+    fe.waits.clear();
+    add_cat("A", {1}, {0});
+    EACHREAD = 1;
+    std::snprintf(PATHSD, sizeof PATHSD, "/x/Data");
+    char path[80] = "/x/Data";
+    type(c.typed);
+    script({kEnter, kEnter});  // the key after the refusal
+    const int r = setpath(path, nullptr, nullptr);
+    EACHREAD = 0;
+    EXPECT_EQ(r, c.result);
+    EXPECT_STREQ(path, "/x/Data");
+    EXPECT_EQ(message("DIRECTORY IN USE"), c.result == 0);
+  }
+}
+
+TEST_F(Database, PanelThatFailsOrIsLeftAsksForThePathAgain) {
+  spit(dir / "A.TVD", "x");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"directory that cannot be listed", (dir / "missing" / "*").string(), {kEnter}},
+      {"Esc in the panel", (dir / "*").string(), {kEnter, kEsc}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fe.keys.assign(c.keys.begin(), c.keys.end());
+    fe.screens.clear();
+    MET = 5;
+    char path[80];
+    std::snprintf(path, sizeof path, "%s", c.path.c_str());
+    char selection[4][13] = {};
+    int count = 4;
+    EXPECT_EQ(setpath(path, &count, selection), 0);  // Esc at the second question
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(path_questions(), 2);
+  }
+}
+
+TEST_F(Database, TrailingStarOpensThePanelOnTheVariableFiles) {
+  spit(dir / "Age.TVD", "x");
+  spit(dir / "NOTES.TXT", "x");
+  MET = 5;
+  char path[80];
+  std::snprintf(path, sizeof path, "%s/*", dir.c_str());
+  char selection[4][13] = {};
+  int count = 4;
+  script({kEnter, uitest::kDown, kEnter});  // accept the path; past ".." to the file
+  ASSERT_EQ(setpath(path, &count, selection), 1);
+  ASSERT_EQ(count, 1);
+  EXPECT_STREQ(selection[0], "Age.TVD");
+}
+
+// ---- Empty categories ----------------------------------------------------------
+
+TEST_F(Database, VariableLeftWithoutCategoriesGoesOnlyWhenTheUserAgrees) {
+  const struct {
+    uint16_t answer;
+    int left;
+  } cases[] = {{ch('N'), 1}, {kEsc, 1}, {ch('Y'), 0}};
+  for (const auto& c : cases) {
+    clear_all();
+    fe.keys.clear();
+    const int i = add_cat("EMPTY", {1, 2}, {IMISVAL, IMISVAL, IMISVAL});
+    new_regist(i);
+    script({c.answer});
+    zerfreq(3, 1, 80);
+    EXPECT_EQ(NV, c.left) << std::hex << c.answer;
+    EXPECT_EQ(NEW, c.left) << std::hex << c.answer;
+  }
+}
+
+// ---- Statistics ------------------------------------------------------------------
+
+TEST_F(Database, ElemstatAtTheEdgesOfTheData) {
+  const struct {
+    const char* what;
+    std::vector<double> x;
+    int result;
+    double mean, sd, min, max;
+  } cases[] = {
+      {"all above the old seeds", {200000, 300000, 250000}, 1, 250000, 50000, 200000, 300000},
+      {"all negative", {-30000, -20000}, 1, -25000, std::sqrt(5e7), -30000, -20000},
+      {"one value among missing", {DMISVAL, 7, DMISVAL}, 1, 7, 0, 7, 7},
+      {"nothing but missing", {DMISVAL, DMISVAL}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all();
+    const int i = add_con("X", c.x);
+    V[i]->U.C.mean = V[i]->U.C.stdev = 99;
+    EXPECT_EQ(elemstat(i), c.result);
+    if (c.result == 1) {
+      EXPECT_DOUBLE_EQ(V[i]->U.C.mean, c.mean);
+      EXPECT_NEAR(V[i]->U.C.stdev, c.sd, 1e-9 * (1 + c.sd));
+      EXPECT_EQ(V[i]->U.C.min, c.min);
+      EXPECT_EQ(V[i]->U.C.max, c.max);
+    }
+  }
+}
+
+TEST_F(Database, CodeEqualToTheEmptySlotMarkerIsAnOrdinaryCode) {
+  const std::vector<int> data = {9876, 3, 9876, IMISVAL, 1};
+  int codes[kMaxCats];
+  int count = 0;
+  ASSERT_EQ(zform(codes, data.data(), &count, static_cast<int>(data.size())), 1);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int>(codes, codes + 3), (std::vector<int>{1, 3, 9876}));
+  std::vector<int> d = data;
+  double freq[3];
+  recod(d.data(), codes, 3, freq, static_cast<int>(d.size()));
+  EXPECT_EQ(d, (std::vector<int>{2, 1, 2, IMISVAL, 0}));
+  EXPECT_DOUBLE_EQ(freq[2], 0.5);
+}
+
+}  // namespace
