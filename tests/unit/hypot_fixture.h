@@ -18,7 +18,7 @@ inline std::map<int, std::string> entries() {
   const std::map<int, std::string> more = {
       {0, "MOVE"},        {9, "ONE CAT"},      {21, "LAYER"},        {22, "NEXT LAYER"},
       {31, "COMPUTING"},  {39, "TOO FEW"},     {43, "Iteration:"},   {64, " Esc - return"},
-      {80, "NVAL DIFF"},  {187, "PICK TWO"},   {201, "KEEP?"},       {203, "NONSQUARE"},
+      {80, "NVAL DIFF"},  {84, "Total"},  {187, "PICK TWO"},   {201, "KEEP?"},       {203, "NONSQUARE"},
       {204, "EMPTY"},     {205, "NO CONV"},    {239, "NO DF"},       {240, "UNDERFLOW"},
       {241, " (SMALL)"},  {250, "PICK THREE"}, {251, "LAYER KEYS"},  {300, "QS 2X2"},
       {301, "VIEW KEYS"}, {302, "Statistic"},  {303, "Observed"},    {304, "Fitted"},
