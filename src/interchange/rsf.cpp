@@ -36,9 +36,11 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
   const int vis = n < 15 ? n : 15;
   const int top = 5;
   SavedRect saved(top - 1, 34, top + vis + 1, 50);
-  set_window_attr(top - 1, 35, top + vis, 49, 7, 1, 0);
-  clear_text_window(SCR, top - 1, 35, top + vis, 49);
-  frame(top - 1, 35, top + vis, 49);
+  // Frame columns 34 and 50; a line shows the whole 14-character catalog
+  // slot (name and object count) after one blank.
+  set_window_attr(top - 1, 34, top + vis, 50, 7, 1, 0);
+  clear_text_window(SCR, top - 1, 34, top + vis, 50);
+  frame(top - 1, 34, top + vis, 50);
   fastText(std::string(lex(154)).substr(0, 13).c_str(), top - 1, 36);
   online_help(lex(56));
   int first = 0, cur = 0;
@@ -63,7 +65,7 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
     for (int i = 0; i < vis; ++i) {
       const int l = first + i;
       char buf[16];
-      std::snprintf(buf, sizeof buf, " %-13.13s", slots[l]);
+      std::snprintf(buf, sizeof buf, " %-14.14s", slots[l]);
       const int attr = l == cur ? (sel[static_cast<size_t>(l)] ? a.selected_cursor : a.cursor)
                                 : (sel[static_cast<size_t>(l)] ? a.selected : 0x17);
       fastWrite(buf, top + i, 35, attr);
