@@ -173,18 +173,31 @@ struct SixelEncoder::Lib {
   bool ok() const { return output && dither; }
 
   // The sixel data of one band: the library's text without the "q" and
-  // raster attributes it puts first (the frame has its own).
-  bool band(uint8_t* pixels, int width, int height, bool with_palette, std::string& out) {
+  // raster attributes it puts first (the frame has its own); its colour
+  // definitions go to `palette`, the rest to `data`.
+  bool band(uint8_t* pixels, int width, int height, bool with_palette, std::string& palette,
+            std::string& data) {
     chunk.clear();
     sixel_dither_set_body_only(dither, with_palette ? 0 : 1);
     if (SIXEL_FAILED(sixel_encode(pixels, width, height, 0, dither, output))) return false;
+    auto params_end = [&](size_t k) {
+      while (k < chunk.size() && ((chunk[k] >= '0' && chunk[k] <= '9') || chunk[k] == ';')) ++k;
+      return k;
+    };
     size_t k = 0;
     if (k < chunk.size() && chunk[k] == 'q') ++k;
-    if (k < chunk.size() && chunk[k] == '"') {
-      ++k;
-      while (k < chunk.size() && ((chunk[k] >= '0' && chunk[k] <= '9') || chunk[k] == ';')) ++k;
+    if (k < chunk.size() && chunk[k] == '"') k = params_end(k + 1);
+    // "#n;2;r;g;b" defines a colour, "#n" alone selects one.
+    while (k < chunk.size() && chunk[k] == '#') {
+      const size_t e = params_end(k + 1);
+      if (chunk.find(';', k) >= e) break;
+      palette.append(chunk, k, e - k);
+      k = e;
     }
-    out.append(chunk, k, std::string::npos);
+    // Every sixel row of a band has data, so a leading new line is never
+    // wanted (libsixel puts one before images under six pixels tall).
+    while (k < chunk.size() && chunk[k] == '-') ++k;
+    data.append(chunk, k, std::string::npos);
     return true;
   }
 };
@@ -193,7 +206,7 @@ struct SixelEncoder::Lib {
 
 struct SixelEncoder::Lib {
   bool ok() const { return false; }
-  bool band(uint8_t*, int, int, bool, std::string&) { return false; }
+  bool band(uint8_t*, int, int, bool, std::string&, std::string&) { return false; }
 };
 
 #endif
@@ -223,7 +236,7 @@ int SixelEncoder::encode(const uint8_t* pixels, int width, int height, const uin
     sixel_dither_set_palette(lib_->dither, lib_->palette);
   }
 #endif
-  std::string body;
+  std::string colours, body;
   int sent = 0;
   int at_row = 0;  // sixel row the image's data has reached
   for (int y0 = 0; y0 < height; y0 += kBandHeight) {
@@ -233,7 +246,7 @@ int SixelEncoder::encode(const uint8_t* pixels, int width, int height, const uin
     // Graphics new lines down to the band's first sixel row.
     body.append(size_t(y0 / 6 - at_row), '-');
     band_.assign(pixels + off, pixels + off + len);
-    if (!lib_->band(band_.data(), width, bh, sent == 0, body)) return -1;
+    if (!lib_->band(band_.data(), width, bh, sent == 0, colours, body)) return -1;
     at_row = y0 / 6 + (bh + 5) / 6 - 1;
     ++sent;
   }
@@ -251,6 +264,7 @@ int SixelEncoder::encode(const uint8_t* pixels, int width, int height, const uin
   out += std::to_string(width);
   out += ';';
   out += std::to_string(height);
+  out += colours;
   out += body;
   out += "\x1b\\";
   return sent;
