@@ -2,6 +2,8 @@
 // saves that fail.
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "database/varfile.h"
 #include "db_fixture.h"
@@ -158,13 +160,32 @@ TEST_F(VarFile, FailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(VarFile, ReadOnlyDirectoryKeepsTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   spit(dir / "A.TVD", "old");
   add_cat("A", {1}, {0, 0});
-  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(fstore("A", 1), -1);
+  fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  int r = 0;
+  if (::geteuid() != 0) {
+    r = fstore("A", 1);
+  } else {
+    // Permissions do not bind root: the save runs in a child that has
+    // given up root for an ordinary user.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+      ::_exit(fstore("A", 1) & 0xFF);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "could not change user";
+    r = static_cast<signed char>(WEXITSTATUS(status));
+  }
   fs::permissions(dir, fs::perms::owner_all);
+  EXPECT_EQ(r, -1);
   EXPECT_EQ(slurp(dir / "A.TVD"), "old");
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "A.TVD");
 }
 
 TEST_F(VarFile, CatalogReadsNamesAndRewritesAtomically) {
