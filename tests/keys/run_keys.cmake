@@ -16,7 +16,9 @@ file(REMOVE_RECURSE ${RUN_DIR})
 file(MAKE_DIRECTORY ${RUN_DIR})
 file(COPY ${INSTALL_TREE}/ DESTINATION ${RUN_DIR})
 
-file(STRINGS ${SCRIPT} lines)
+# UTF-8, so expectations with box characters are read whole (by default
+# file(STRINGS) stops a line at the first byte above 127).
+file(STRINGS ${SCRIPT} lines ENCODING UTF-8)
 set(expect_status 2)
 set(envs "")
 set(expects "")
