@@ -1,6 +1,6 @@
 // The charts the table commands offer (F6): a three-dimensional bar chart
-// of a table and, for profiles, polygon charts. Until the graphics modules
-// provide them these report that no chart is available and fail.
+// of a table and, for profiles, polygon charts. The text screen is the same
+// after the chart as before it.
 #pragma once
 
 // 1 drawn (CH holds the key that left it), 0 failed.
