@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "database/common5.h"
+#include "db_fixture.h"
 #include "interchange/sysfile.h"
+#include "shell/commands.h"
 
 namespace {
 
@@ -257,6 +260,136 @@ TEST(SysFile, ExtraCommentRecordsAreSkipped) {
   EXPECT_EQ(hdr.vars[0].name, "W");
   EXPECT_EQ(hdr.data_start, b.size());
   EXPECT_TRUE(sys_is_missing(double(float(kSysMissing)), 1));
+}
+
+// read_sys over small files written into the database directory.
+class SysRead : public dbtest::DbTest {
+ protected:
+  uitest::FakeLexicon lex_{{{42, "TOO MANY VALUES"}, {46, "NAME CHANGED"}}};
+  dbtest::fs::path caller_dir;
+
+  // The path field is narrower than a temporary directory's path: the
+  // file is named relative to the database directory.
+  void SetUp() override {
+    DbTest::SetUp();
+    caller_dir = dbtest::fs::current_path();
+    dbtest::fs::current_path(dir);
+    std::snprintf(PATHIMP, sizeof PATHIMP, "in.sys");
+    MET = 48;
+  }
+  void TearDown() override {
+    dbtest::fs::current_path(caller_dir);
+    DbTest::TearDown();
+  }
+
+  // Writes in.sys: numeric variables `num`, string variables `str`; each
+  // case's values come from the callbacks.
+  void write_file(const std::vector<std::string>& num, const std::vector<std::string>& str, int cases,
+                  double (*value)(int var, int obj), std::string (*text)(int var, int obj)) {
+    std::string out;
+    sys_encode_header(num, str, out);
+    const int nd = int(num.size()), nk = int(str.size());
+    std::vector<unsigned char> payload(sys_case_payload(nd, nk, 2));
+    for (int o = 0; o < cases; ++o) {
+      for (int i = 0; i < nd; ++i) sys_put_double(payload.data(), i, value(i, o));
+      for (int i = 0; i < nk; ++i) {
+        unsigned char* s = payload.data() + nd * 8 + 12 * i;
+        std::memset(s, ' ', 12);
+        std::string t = text(i, o);
+        std::memcpy(s, t.data(), std::min<size_t>(t.size(), 12));
+      }
+      sys_encode_case(payload.data(), nd, nk, out);
+    }
+    dbtest::spit(dir / "in.sys", out);
+  }
+
+  // Reads every variable of in.sys.
+  void read_all() {
+    script({uitest::kEnter, uitest::ch('+'), uitest::kEnter});
+    read_sys();
+  }
+
+  bool warned(const std::string& text) const {
+    std::string spaced;
+    for (char c : text) spaced += spaced.empty() ? std::string(1, c) : std::string(" ") + c;
+    for (const auto& w : fe.waits)
+      if (w.find(text) != std::string::npos || w.find(spaced) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SysRead, StringVariableBeyond320ValuesIsRefusedTheOthersKept) {
+  struct Case {
+    int cases;
+    bool kept;
+  } cases[] = {{320, true}, {321, false}};
+  for (const auto& c : cases) {
+    clear_all();
+    fe.waits.clear();
+    // S has a value of its own in every case, T two values.
+    write_file({"N"}, {"S", "T"}, c.cases, [](int, int o) { return double(o); },
+               [](int var, int o) { return var == 0 ? "s" + std::to_string(o) : std::string(o % 2 ? "b" : "a"); });
+    const long live = alloc_live_blocks();
+    read_all();
+    EXPECT_EQ(warned("TOO MANY VALUES"), !c.kept) << c.cases;
+    ASSERT_EQ(NV, c.kept ? 3 : 2) << c.cases;
+    EXPECT_EQ(NO, c.cases);
+    EXPECT_EQ(searchname("S") >= 0, c.kept) << c.cases;
+    const int t = searchname("T");
+    ASSERT_GE(t, 0) << c.cases;
+    EXPECT_EQ(V[t]->U.Q.grd, 2);
+    EXPECT_EQ(V[t]->U.Q.ptr[c.cases - 1], (c.cases - 1) % 2);
+    const int n = searchname("N");
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(V[n]->U.C.ptr[c.cases - 1], double(c.cases - 1));
+    if (c.kept) {
+      const VARREF* s = V[searchname("S")];
+      EXPECT_EQ(s->U.Q.grd, 320);
+      EXPECT_STREQ(s->U.Q.cnm + 13 * 319, "s319");
+      EXPECT_EQ(s->U.Q.ptr[319], 319);
+    }
+    clear_all();
+    EXPECT_EQ(alloc_live_blocks(), live) << c.cases;
+  }
+}
+
+TEST_F(SysRead, NameClashesTakeADigitThenAFreeName) {
+  struct Case {
+    const char* file_name;
+    std::vector<std::string> existing;
+    const char* want;  // "" for a free V name
+  } cases[] = {
+      {"X", {}, "X"},
+      {"X", {"X"}, "1"},
+      {"X", {"X", "1", "2"}, "3"},
+      {"AGE", {"AGE", "AG1"}, "AG2"},
+      {"X", {"X", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, ""},
+      {"LONGNAME", {"LONGNAME", "LONGNAM1", "LONGNAM2", "LONGNAM3", "LONGNAM4", "LONGNAM5", "LONGNAM6",
+                    "LONGNAM7", "LONGNAM8", "LONGNAM9"}, ""},
+  };
+  for (const auto& c : cases) {
+    clear_all();
+    fe.waits.clear();
+    for (const auto& e : c.existing) add_con(e.c_str(), {7, 8});
+    write_file({c.file_name}, {}, 2, [](int, int o) { return double(o + 1); },
+               [](int, int) { return std::string(); });
+    read_all();
+    ASSERT_EQ(NV, int(c.existing.size()) + 1) << c.file_name;
+    const VARREF* v = V[NV - 1];
+    if (*c.want) {
+      EXPECT_STREQ(v->name, c.want) << c.file_name;
+    } else {
+      EXPECT_EQ(v->name[0], 'V') << c.file_name;
+      EXPECT_TRUE(valid_varname(v->name)) << v->name;
+    }
+    // The name is the only one of its kind, and the old variables keep theirs.
+    for (int i = 0; i + 1 < NV; ++i) {
+      EXPECT_STRNE(V[i]->name, v->name) << c.file_name;
+      EXPECT_EQ(V[i]->name, c.existing[size_t(i)]);
+    }
+    EXPECT_EQ(warned("NAME CHANGED"), !c.existing.empty()) << c.file_name;
+    EXPECT_EQ(v->U.C.ptr[1], 2.0);
+  }
 }
 
 }  // namespace
