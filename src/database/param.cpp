@@ -230,9 +230,13 @@ int varread(int var) {
   return static_cast<int>(v->nval);
 }
 
+// Frees the in-memory values of the variables that can be read back from
+// their files. A variable whose on-disk record is gone (a disk-to-memory
+// switch left early) keeps its values: they are its only copy.
 void frmem() {
   for (int i = 0; i < NV; ++i) {
     VARREF* v = V[i];
+    if (!FV || !FV[i]) continue;
     if (is_continuous(v)) {
       _free(v->U.C.ptr, "rsf", 465);
       v->U.C.ptr = nullptr;
