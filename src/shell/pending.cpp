@@ -24,5 +24,4 @@ int npartest() { return not_built(39); }
 int q_s_models() { return not_built(40); }
 int marchar() { return not_built(41); }
 int cluster() { return not_built(51); }
-int vred() { return not_built(52); }
 int matred() { return not_built(53); }
