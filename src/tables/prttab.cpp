@@ -4,6 +4,8 @@
 #include "tables/prttab.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -124,30 +126,34 @@ Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const 
   return L;
 }
 
-// Extremes of one table: overall, per row, per column; an excluded cell
-// counts as 0. Seeded from the first cell, so any range of values works.
+// Extremes of one table: overall, per row, per column, over the cells that
+// are not excluded (a row or column of excluded cells has none: NaN, which
+// no cell equals). Seeded from the first such cell, so any range works.
 struct Extremes {
   double tmax = 0, tmin = 0;
   double *rmax, *rmin, *cmax, *cmin;
 };
 
 void comp_extr(const double* t, int nr, int nc, Extremes& x) {
-  auto cell = [&](int i, int j) {
-    const double v = t[static_cast<long>(i) * nc + j];
-    return v == EXCLUDED_CELL ? 0.0 : v;
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  auto widen = [](double& mx, double& mn, double v) {
+    if (std::isnan(mx)) {
+      mx = mn = v;
+    } else {
+      mx = std::max(mx, v);
+      mn = std::min(mn, v);
+    }
   };
-  x.tmax = x.tmin = cell(0, 0);
-  for (int j = 0; j < nc; ++j) x.cmax[j] = x.cmin[j] = cell(0, j);
+  x.tmax = x.tmin = none;
+  for (int j = 0; j < nc; ++j) x.cmax[j] = x.cmin[j] = none;
   for (int i = 0; i < nr; ++i) {
-    x.rmax[i] = x.rmin[i] = cell(i, 0);
+    x.rmax[i] = x.rmin[i] = none;
     for (int j = 0; j < nc; ++j) {
-      const double v = cell(i, j);
-      x.rmax[i] = std::max(x.rmax[i], v);
-      x.rmin[i] = std::min(x.rmin[i], v);
-      x.cmax[j] = std::max(x.cmax[j], v);
-      x.cmin[j] = std::min(x.cmin[j], v);
-      x.tmax = std::max(x.tmax, v);
-      x.tmin = std::min(x.tmin, v);
+      const double v = t[static_cast<long>(i) * nc + j];
+      if (v == EXCLUDED_CELL) continue;
+      widen(x.rmax[i], x.rmin[i], v);
+      widen(x.cmax[j], x.cmin[j], v);
+      widen(x.tmax, x.tmin, v);
     }
   }
 }
@@ -245,9 +251,10 @@ struct Viewer {
       const int col = L.left + L.n + 1 + (j - c0) * L.w;
       changeAttribute(L.w - 1, rows[i - r0], col, attr);
     };
+    // An excluded cell is blank and never marked.
     auto value = [&](int i, int j) {
       const double v = t[static_cast<long>(i) * nc + j];
-      return v == EXCLUDED_CELL ? 0.0 : v;
+      return v == EXCLUDED_CELL ? std::numeric_limits<double>::quiet_NaN() : v;
     };
     auto write_legend = [&](const char* label, int amax, int amin) {
       if (!legend) return;

@@ -70,6 +70,9 @@ TEST_F(Extremes, LargestAndSmallestAreMarkedWhateverTheRange) {
       {"all above 99999", {150001, 400002, 300003, 200004}, "400002", "150001"},
       {"all below -99999", {-150001, -400002, -300003, -200004}, "-150001", "-400002"},
       {"small counts", {5, 9, 2, 7}, "9", "2"},
+      // The blank excluded cell is neither the smallest nor the largest.
+      {"an excluded cell", {EXCLUDED_CELL, 400002, 300003, 200004}, "400002", "200004"},
+      {"small counts beside an excluded cell", {EXCLUDED_CELL, 41, 63, 87}, "87", "41"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
