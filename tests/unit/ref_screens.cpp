@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ class Script : public pc::FrontEnd {
   std::vector<std::vector<std::string>> screens;
   void present() override {}
   void poll_input() override {}
-  bool wait_input(int) override {
+  bool wait_input(int timeout_ms) override {
+    if (timeout_ms >= 0) return false;  // timed messages go at once
     std::vector<std::string> rows;
     for (int r = 1; r <= 25; ++r) rows.push_back(row(r));
     screens.push_back(rows);
@@ -150,6 +152,63 @@ TEST_F(RefScreens, LongWarningsFitTheScreen) {
   std::string before(reinterpret_cast<char*>(pc::text_page()), 4000);
   ref_warn(std::string(200, 'w').c_str(), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(pc::text_page()), 4000), before);
+}
+
+TEST_F(RefScreens, ObjectBrowserRefusesBadNumbersOnTheSameRow) {
+  uitest::FakeLexicon lexicon({{82, "missing"}});
+  V[0] = category("x", {0.5, 0.5}, 3, 1, {0, IMISVAL, 1});
+  NV = 1;
+  NO = 3;
+  auto digits = [](const char* s) {
+    std::vector<uint16_t> k;
+    for (; *s; ++s) k.push_back(uint16_t(*s));
+    k.push_back(0x1C0D);
+    return k;
+  };
+  struct Case {
+    std::vector<const char*> typed;
+    uint16_t last;  // the key that leaves
+    int rc;
+    const char* row6;  // number and value shown on the first row
+    const char* row7;
+  } cases[] = {
+      // 0 and 4 are outside 1..NO, 99999 above 32767, 123456 cut at five
+      // digits: each is typed again on the same row.
+      {{"0", "4", "2", "3"}, 0x011B, 1, "2      missing", "3      cat2"},
+      {{"99999", "123456", "1"}, 0x4400, 0, "1      cat1", ""},
+      {{"1\b3"}, 0x011B, 1, "3      cat2", ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint16_t> keys;
+    for (const char* t : c.typed) {
+      auto k = digits(t);  // "\b" is Backspace
+      keys.insert(keys.end(), k.begin(), k.end());
+    }
+    keys.push_back(c.last);
+    std::memset(pc::text_page(), 'q', 4000);
+    std::string before(reinterpret_cast<char*>(pc::text_page()), 4000);
+    CL = CH = 7;
+    Script fe(keys);
+    pc::set_frontend(&fe);
+    EXPECT_EQ(oref(), c.rc) << c.typed[0];
+    ASSERT_FALSE(fe.screens.empty());
+    const auto& s = fe.screens.back();
+    // The browser of one variable: the number from column 31, the value from 38.
+    auto field = [](const std::string& r) { return r.size() > 30 ? r.substr(30) : std::string(); };
+    auto strip = [](std::string r) {
+      for (auto& ch : r)
+        if (static_cast<unsigned char>(ch) > 127) ch = ' ';
+      return r.substr(0, r.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(strip(field(s[5])), c.row6) << c.typed[0];
+    EXPECT_EQ(strip(field(s[6])), c.row7) << c.typed[0];
+    EXPECT_EQ(IND1, 0);
+    if (c.rc == 0) {
+      EXPECT_EQ(CL + CH, 0);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(pc::text_page()), 4000), before);
+    pc::set_frontend(nullptr);
+  }
 }
 
 }  // namespace
