@@ -484,6 +484,10 @@ TEST(SixelPty, ProgramShowsTheSplashAsSixel) {
   EXPECT_EQ(got.find("\xe2\x96\x80"), std::string::npos);
   read_for(c.master, got, 300);
   EXPECT_EQ(got.find("Data"), std::string::npos) << "the splash went without a key";
+  // Nothing is drawn over the picture while it is shown.
+  const std::string after = got.substr(got.find("\x1b\\") + 2);
+  EXPECT_EQ(after.find_first_not_of(std::string("\x1b[?25l", 6)), std::string::npos)
+      << "cells sent over the picture";
   got.clear();
   ASSERT_EQ(write(c.master, "\r", 1), 1);
   EXPECT_TRUE(read_until(c.master, got, "Data")) << got.substr(0, 2000);

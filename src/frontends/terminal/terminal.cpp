@@ -257,7 +257,8 @@ void TerminalFrontEnd::send() {
     cursor_shown_ = false;
   }
   size_t before = bytes_.size();
-  display_.flush(writer_);
+  // A sixel picture covers the cells; they are sent again when it goes.
+  if (!sixel_shown_) display_.flush(writer_);
   bool drew = bytes_.size() != before;
   if (show_cursor) {
     int r, c, start, end;
