@@ -119,8 +119,8 @@ void clamp_window_rows() {
 }
 
 void draw_header() {
-  aset_window_attr(1, 1, 6, 80, st.attr[3]);
-  clear_text_window(SCR, 2, 1, 6, 80);
+  // Row 1 keeps the menu bar.
+  aset_window_attr(2, 1, 6, 80, st.attr[3]);
   aset_window_attr(kYCount, 1, kYCount, 80, st.attr[3]);
   clear_text_window(SCR, kYCount, 1, kYCount, 80);
   fastWrite(lex(501), 3, 2, st.attr[3]);
@@ -529,7 +529,7 @@ void print_se_scale(int column) {
   char t[16];
   std::snprintf(t, sizeof t, "%-12.12s", lex(k));
   fastWrite(t, kYScale, col_x(column), SCALE_ROW_ATTR);
-  if (column == st.cur_col) set_window_attr(kYScale, col_x(column), kYScale, col_x(column) + 11, 7, 1, 0);
+  if (column == st.cur_col) dset_attr_with_char(SCR, kYScale, col_x(column), kYScale, col_x(column) + 11, comp_attr(7, 1, 0) | 0x08);
 }
 
 void print_var_names() {

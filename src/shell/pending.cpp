@@ -24,4 +24,3 @@ int npartest() { return not_built(39); }
 int q_s_models() { return not_built(40); }
 int marchar() { return not_built(41); }
 int cluster() { return not_built(51); }
-int matred() { return not_built(53); }

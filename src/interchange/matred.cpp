@@ -1,0 +1,71 @@
+// matred: the matrix editor command. Asks for the size of a new table (or
+// reopens the ready-made table), runs the editor and passes on the key
+// that ended it.
+#include "interchange/matred.h"
+
+#include "database/_alloc.h"
+#include "database/common6.h"
+#include "database/globals.h"
+#include "interchange/sme.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+int matred_check(int rows, int columns) {
+  if (rows < 2 || rows > 319 || columns < 2 || columns > 319) return 81;
+  if (static_cast<long>(rows) * columns >= 32000) return 415;
+  return 0;
+}
+
+int matred() {
+  int rows = 0, columns = 0;
+  if (!IND5) {
+    SavedRect keep(6, 26, 9, 54);
+    for (;;) {
+      set_window_attr(6, 26, 9, 54, 7, 1, 0);
+      frame(6, 26, 9, 54);
+      fastText(lex(112), 7, 28);
+      rows = readnum(7, 29 + 10);
+      if (rows == kReadCancel) return MET;
+      if (matred_check(rows, 2) == 81) {
+        warn(lex(81));
+        if (!ifsmth(-1, " ") && !IND4) return 0;
+        continue;
+      }
+      fastText(lex(113), 8, 28);
+      columns = readnum(8, 29 + 10);
+      if (columns == kReadCancel) return MET;
+      const int check = matred_check(rows, columns);
+      if (check == 81) {
+        warn(lex(81));
+        if (!ifsmth(-1, " ") && !IND4) return 0;
+        continue;
+      }
+      if (check == 415) {
+        warn1(lex(415), 3);
+        continue;
+      }
+      const long need = 4L * rows + 13L * (rows + columns + 2) + 8L * rows * columns + 4;
+      if (!enough(need)) {
+        warn(lex(16));
+        ifsmth(-1, "space");
+        return MET;
+      }
+      break;
+    }
+  }
+  const unsigned char mono = ADAPTER == 2 ? 49 : 48;
+  const unsigned char attrs[11] = {113, 23, 31, 23, 31, 23, mono, 96, 32, 160, mono};
+  int ascii = 0, scan = 0;
+  matrix_editor(&columns, &rows, attrs, 1, &ascii, &scan);
+  workarea_set();
+  if (ascii == 0 && scan == 45) {
+    quit();
+    return MET;
+  }
+  if ((ascii == 0 && scan == 68) || ascii == 27) return 0;
+  CL = ascii;
+  CH = scan;
+  return 0;
+}
