@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "frontends/terminal/keydecode.h"
 #include "frontends/terminal/sixel.h"
 #include "frontends/terminal/terminal.h"
 #include "platform/frontend.h"
@@ -80,6 +81,20 @@ TEST(SixelAnswers, AReplySplitAcrossReadsIsTakenWhenComplete) {
   EXPECT_TRUE(a.answered);
   EXPECT_TRUE(a.sixel);
   EXPECT_EQ(in, "");
+}
+
+TEST(SixelAnswers, RepliesComingAfterTheWaitAreNoKeys) {
+  // A slow terminal's replies reach the key decoder: they must give no key,
+  // and the key typed after them still comes.
+  for (const char* late : {"\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[?1;2c"}) {
+    SCOPED_TRACE(late + 1);
+    term::KeyDecoder dec;
+    std::vector<term::DecodedKey> keys;
+    dec.feed(std::string(late) + "a", keys);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].code & 0xFF, 'a');
+    EXPECT_FALSE(dec.pending());
+  }
 }
 
 // ---------------------------------------------------------------------------
