@@ -578,8 +578,8 @@ int run(int cmd) {
     if (c <= 0) return c == 0 ? 0 : cmd;
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
     if (!MTR && r.p != P_NOT_AVAILABLE && r.p > 0.1) {
-      write_list(V[row]->U.Q.indep, V[col]->name);
-      write_list(V[col]->U.Q.indep, V[row]->name);
+      if (write_list(V[row]->U.Q.indep, V[col]->name)) new_regist(row);
+      if (write_list(V[col]->U.Q.indep, V[row]->name)) new_regist(col);
     }
   } else if (cmd == 31) {
     symhyp(obs.get(), nr, fit.get(), &r.df);

@@ -147,12 +147,12 @@ int two_way(int row, int col) {
   }
   if (!MTR) {
     if (cc <= 0.2 && cramer <= 0.2) {
-      write_list(V[row]->U.Q.indep, V[col]->name);
-      write_list(V[col]->U.Q.indep, V[row]->name);
+      if (write_list(V[row]->U.Q.indep, V[col]->name)) new_regist(row);
+      if (write_list(V[col]->U.Q.indep, V[row]->name)) new_regist(col);
     }
     if (cc >= 0.7 && cramer >= 0.7) {
-      write_list(V[row]->U.Q.dep, V[col]->name);
-      write_list(V[col]->U.Q.dep, V[row]->name);
+      if (write_list(V[row]->U.Q.dep, V[col]->name)) new_regist(row);
+      if (write_list(V[col]->U.Q.dep, V[row]->name)) new_regist(col);
     }
   }
   online_help(lex(64));

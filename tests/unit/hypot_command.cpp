@@ -8,10 +8,17 @@
 #include <vector>
 
 #include "analyses/hypot.h"
+#include "database/common5.h"
 #include "hypot_fixture.h"
 #include "shell/commands.h"
 
 namespace {
+
+// The unsaved-variable list is kept by design; the tests drop it before
+// they count the blocks a command left behind.
+void forget_unsaved() {
+  while (NEW > 0) unregist(NEW_NUMBS[0]);
+}
 
 using namespace uitest;
 constexpr uint16_t kF6 = 0x4000;
@@ -78,6 +85,7 @@ TEST_F(HypotCommand, StatisticsPageOfEachTest) {
     EXPECT_EQ(s.df, c.df);
     EXPECT_EQ(s.conclusion, c.conclusion);
     EXPECT_FALSE(s.p.empty());
+    forget_unsaved();
     EXPECT_EQ(alloc_live_blocks(), live);
   }
 }
@@ -186,6 +194,9 @@ TEST_F(HypotCommand, IndependentPairsAreListedOnlyWithAComputedSignificance) {
     if (!c.p_shown) {
       EXPECT_TRUE(seen("NO DF"));
     }
+    // A variable whose list of independent variables changed is unsaved.
+    EXPECT_EQ(NEW, *c.listed ? 2 : 0);
+    forget_unsaved();
     EXPECT_EQ(alloc_live_blocks(), live);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "database/common5.h"
 #include "database/globals.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
@@ -60,6 +61,8 @@ class CommandTest : public uitest::UiTest {
   }
   void TearDown() override {
     drop_table();
+    // Commands that note independent pairs leave the variables unsaved.
+    while (NEW > 0) unregist(NEW_NUMBS[0]);
     IND2 = 0;
     UiTest::TearDown();
   }
