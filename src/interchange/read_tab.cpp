@@ -154,7 +154,7 @@ int wrttab(const char* path) {
   if (!MATR || ROWS <= 0 || COLUMNS <= 0) return 27;
   if (FILE* old = pc::fopen_dos(path, "rb")) {
     std::fclose(old);
-    if (yes_no(lex(373)) != 1) return 1;
+    if (yes_no(lex(373)) != 1) return 2;  // declined: the old file stays
   }
   pc::AtomicFile af;
   FILE* f = af.open(path, true);
@@ -171,8 +171,9 @@ int wrttab(const char* path) {
     for (int j = 0; ok && j < COLUMNS; ++j) ok = std::fprintf(f, "%f ", MATR[i * COLUMNS + j]) > 0;
   }
   if (!ok || !af.commit()) {
+    // Never 1: the caller would report the table as written.
     warn(lex(93));
-    return ifsmth(-1, " ");
+    return ifsmth(-1, " ") ? 93 : 0;
   }
   return 1;
 }

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdio>
 
+// Writes the ready-made table: 1 written, 2 the user kept the existing
+// file, 27 it could not be created, 93 a write failed (0 when the user then
+// left the dialogue).
 int wrttab(const char* path);
 // Read a table file that begins with the at sign into the ready-made
 // table. 1 read; 0 refused with its message (the ready-made table stays as

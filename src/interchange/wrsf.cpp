@@ -84,7 +84,7 @@ int save_table() {
     online_help(lex(126));
     warn1(lex(65), 4);
   }
-  return 8;
+  return r == 0 ? 0 : 8;
 }
 
 }  // namespace

@@ -328,13 +328,24 @@ TEST_F(Exchange, FailedTableWriteKeepsTheOldFile) {
   install_table(100, 100);
   const std::string path = (dir / "T.TAB").string();
   script({ch('Y'), kEnter});  // replace it; the key after the message
+  int r;
   {
     FileSizeLimit limit(4096);
-    wrttab(path.c_str());
+    r = wrttab(path.c_str());
   }
+  EXPECT_NE(r, 1) << "a failed write reported as written";
   EXPECT_TRUE(shown("WRITE FAILED"));
   EXPECT_EQ(slurp(dir / "T.TAB"), "old table");
   EXPECT_EQ(files(), (std::vector<std::string>{"T.TAB"}));
+}
+
+TEST_F(Exchange, KeepingTheOldTableFileIsNotReportedAsWritten) {
+  spit(dir / "T.TAB", "old table");
+  install_table(2, 2);
+  const std::string path = (dir / "T.TAB").string();
+  script({ch('N')});
+  EXPECT_NE(wrttab(path.c_str()), 1);
+  EXPECT_EQ(slurp(dir / "T.TAB"), "old table");
 }
 
 TEST_F(Exchange, TableFileInAMissingDirectoryIsReported) {
