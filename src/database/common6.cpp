@@ -18,16 +18,21 @@ namespace {
 enum class Filter { Any, Digits };
 
 // The shared editor; returns 1 accepted or kReadCancel. On acceptance CL
-// and CH hold the accepting key.
-int edit_field(std::string& text, int row, int col, int width, Filter filter) {
+// and CH hold the accepting key. The text holds up to `capacity`
+// characters and scrolls sideways in a field of `width` columns, so a text
+// longer than its field is shown and edited whole, never cut.
+int edit_field(std::string& text, int row, int col, int width, Filter filter, int capacity = 0) {
   if (width < 1) width = 1;
+  if (capacity < width) capacity = width;
   aset_window_attr(row, col, row, col + width - 1, 0x30);
-  text.resize(static_cast<size_t>(width), ' ');
-  int cursor = 0;
+  text.resize(static_cast<size_t>(capacity), ' ');
+  int cursor = 0, first = 0;
   bool insert = false, touched = false;
   for (;;) {
-    fastWrite(text.c_str(), row, col, 0x30);
-    set_cursor(row, col + cursor);
+    if (cursor < first) first = cursor;
+    if (cursor >= first + width) first = cursor - width + 1;
+    fastWrite(text.substr(static_cast<size_t>(first), static_cast<size_t>(width)).c_str(), row, col, 0x30);
+    set_cursor(row, col + cursor - first);
     if (insert) set_big_cursor(); else restore_cursor();
     const int r = ifsmth(-1, " ");
     if (!r) return kReadCancel;
@@ -40,11 +45,11 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter) {
       switch (s) {
         case 71: cursor = 0; break;
         case 75: if (cursor > 0) --cursor; else blah(); break;
-        case 77: if (cursor < width - 1) ++cursor; else blah(); break;
+        case 77: if (cursor < capacity - 1) ++cursor; else blah(); break;
         case 79: {
-          int e = width;
+          int e = capacity;
           while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
-          cursor = e < width ? e : width - 1;
+          cursor = e < capacity ? e : capacity - 1;
           break;
         }
         case 82: insert = !insert; break;
@@ -75,16 +80,16 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter) {
       }
       if (!touched) {
         // The first key of an untouched field clears the rest of it.
-        for (int i = cursor; i < width; ++i) text[static_cast<size_t>(i)] = ' ';
+        for (int i = cursor; i < capacity; ++i) text[static_cast<size_t>(i)] = ' ';
       }
       touched = true;
       if (insert) {
         text.insert(static_cast<size_t>(cursor), 1, static_cast<char>(c));
-        text.resize(static_cast<size_t>(width));
+        text.resize(static_cast<size_t>(capacity));
       } else {
         text[static_cast<size_t>(cursor)] = static_cast<char>(c);
       }
-      if (cursor < width - 1) ++cursor;
+      if (cursor < capacity - 1) ++cursor;
     }
     if (accept) {
       size_t e = text.size();
@@ -104,6 +109,16 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter) {
 int readwd(char* buffer, int row, int col, int width) {
   std::string text(buffer, strnlen(buffer, static_cast<size_t>(width)));
   const int r = edit_field(text, row, col, width, Filter::Any);
+  if (r != 1) return r;
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return 1;
+}
+
+int readwd_long(char* buffer, size_t size, int row, int col, int width) {
+  if (size < 2) return kReadCancel;
+  const int capacity = static_cast<int>(size - 1);
+  std::string text(buffer, strnlen(buffer, size - 1));
+  const int r = edit_field(text, row, col, width, Filter::Any, capacity);
   if (r != 1) return r;
   std::memcpy(buffer, text.c_str(), text.size() + 1);
   return 1;

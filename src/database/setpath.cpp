@@ -46,7 +46,8 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     if (width < 8) width = 8;
     char buf[81];
     std::snprintf(buf, sizeof buf, "%s", path);
-    if (readwd(buf, 5, 21 + llen, width) != 1) return 0;
+    // The field scrolls: a path longer than it is kept whole.
+    if (readwd_long(buf, sizeof buf, 5, 21 + llen, width) != 1) return 0;
     const bool f5 = CL == 0 && CH == 63;
     std::string p(buf);
     const bool star = !p.empty() && p.back() == '*';

@@ -97,6 +97,33 @@ TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
   }
 }
 
+// A path longer than the dialogue's field is kept whole: accepted as it
+// stands, or edited at its end after the field scrolled there.
+TEST_F(Database, PathLongerThanItsFieldIsKeptWhole) {
+  const std::string longer = "/srv/research/projects/occupational-mobility/databases/wave2";
+  ASSERT_GT(longer.size(), 40u);
+  ASSERT_LT(longer.size(), 78u);
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    std::string result;
+  } cases[] = {
+      {"accepted unchanged", {kEnter}, longer},
+      {"edited at its end", {uitest::kEnd, 0x0E08, ch('3'), kEnter}, longer.substr(0, longer.size() - 1) + "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all();
+    fe.keys.clear();
+    fe.screens.clear();
+    char path[80];
+    std::snprintf(path, sizeof path, "%s", longer.c_str());
+    fe.keys.assign(c.keys.begin(), c.keys.end());
+    ASSERT_EQ(setpath(path, nullptr, nullptr), 1);
+    EXPECT_EQ(std::string(path), c.result);
+  }
+}
+
 TEST_F(Database, PanelThatFailsOrIsLeftAsksForThePathAgain) {
   spit(dir / "A.TVD", "x");
   struct Case {
