@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db_fixture.h"
+#include "database/varfile.h"
 #include "interchange/matred.h"
 #include "interchange/se.h"
 #include "interchange/sme.h"
@@ -132,6 +133,36 @@ TEST_F(EditorCommand, EmptyDatabaseCreatesTheFirstVariableObjectByObject) {
   ASSERT_EQ(V[1]->nval, 2u);  // the same length as every other variable
   EXPECT_EQ(V[1]->U.Q.ptr[1], 0);
   EXPECT_EQ(NEW, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorCommand, DataOnDiskEditIsWrittenBackToTheFile) {
+  const int a = add_con("A", {1.5, 2.5, 3.5});
+  ASSERT_EQ(fstore("A", 1), 3);
+  _free(V[a]->U.C.ptr, "test", 0);
+  V[a]->U.C.ptr = nullptr;
+  ASSERT_EQ(prep_read(), 1);
+  EACHREAD = 1;
+  // A is the only variable, so the list takes it at once.
+  for (char c : std::string("7.25")) script({ch(c)});
+  script({kEnter, kEsc, kEnter});
+  MET = 52;
+  vred();
+  ASSERT_EQ(NV, 1);
+  EXPECT_EQ(V[0]->U.C.ptr, nullptr);      // back on disk
+  FILE* f = std::fopen((dir / "A.TVD").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  TvdHeader h;
+  ASSERT_EQ(tvd_read_header(f, h), 1);
+  double vals[3] = {};
+  EXPECT_EQ(tvd_read_values(f, true, vals, 3), 3);
+  std::fclose(f);
+  EXPECT_EQ(std::vector<double>(vals, vals + 3), (std::vector<double>{7.25, 2.5, 3.5}));
+  EXPECT_EQ(get_dval(0, 0), 7.25);
+  EXPECT_EQ(get_dval(0, 2), 3.5);
 }
 
 }  // namespace
