@@ -9,6 +9,7 @@
 #include "database/catal.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -67,10 +68,7 @@ bool passes(const VARREF* v, int kind) {
   return !is_continuous(v);
 }
 
-void copy_slot(char* slot, const char* text) {
-  std::strncpy(slot, text, 8);
-  slot[8] = '\0';
-}
+void copy_slot(char* slot, const char* text) { std::snprintf(slot, 9, "%.8s", text); }
 
 // After a reported failure: -1 (Esc or stayed) or 0 (left).
 int leave_code() { return IND4 ? -1 : 0; }

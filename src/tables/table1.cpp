@@ -2,6 +2,7 @@
 // variables (table) and the observed and fitted slices of a model table
 // (table1), with the dialogue that chooses the layer (fixcats).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -169,7 +170,7 @@ int layered(int n, const int16_t* vars, const LlaView* model) {
     if (vars[i] != row && vars[i] != col) {
       controls[k] = vars[i];
       ARRI[k] = vars[i];
-      std::strncpy(&names[9 * k], V[vars[i]]->name, 8);
+      std::snprintf(&names[9 * k], 9, "%.8s", V[vars[i]]->name);
       ++k;
     }
   const int nr = V[row]->U.Q.grd, nc = V[col]->U.Q.grd;

@@ -183,7 +183,9 @@ TEST_F(Grid, NewCategoryTakesItsPlaceByCode) {
     std::vector<int> want = c.data;
     if (c.index >= 0) want[3] = c.index;
     EXPECT_EQ(cats(a), want) << c.scale << c.name;
-    if (c.index >= 0) EXPECT_STREQ(V[a]->U.Q.cnm + 13 * c.index, c.name);
+    if (c.index >= 0) {
+      EXPECT_STREQ(V[a]->U.Q.cnm + 13 * c.index, c.name);
+    }
   }
 }
 

@@ -72,7 +72,9 @@ TEST_F(LineEditor, KeysEditTheFieldAndReportTheEndingKey) {
     EXPECT_EQ(me_weditor(text, 7, 12, 15, &insert, c.type, &ascii, &scan, &clear), c.changed) << c.start;
     EXPECT_STREQ(text, c.want) << c.start;
     EXPECT_EQ(ascii, c.ascii) << c.start;
-    if (c.ascii == 0) EXPECT_EQ(scan, c.scan) << c.start;
+    if (c.ascii == 0) {
+      EXPECT_EQ(scan, c.scan) << c.start;
+    }
     EXPECT_EQ(text_of(snapshot(), 7, 12, 15), c.want);
   }
 }
