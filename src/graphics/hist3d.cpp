@@ -236,16 +236,7 @@ void show_fields(Chart& c, int i, int j) {
 }
 
 bool open_graphics(Chart& c) {
-  driver = DETECT;
-  initgraph(&driver, &mode, "");
-  int rc = graphresult();
-  if (rc != grOk) {
-    std::string msg = std::string("Graphics error: ") + grapherrormsg(rc);
-    warn1(msg.c_str(), 3);
-    return false;
-  }
-  devmax_x = getmaxx();
-  devmax_y = getmaxy();
+  if (!open_chart_graphics()) return false;
   c.mono = ADAPTER == 2 || maxColor == 1 || getgraphmode() == CGAHI;
   c.wallpattern = c.mono ? EMPTY_FILL : SOLID_FILL;
   c.wallcolor = c.mono ? 0 : 3;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/globals.h"
@@ -769,4 +770,18 @@ int multi_minmax(double* min, double* max, std::initializer_list<MinMaxPart> par
 int max_int_arr(const short* values, int n) {
   if (!values || n <= 0) return 0;
   return *std::max_element(values, values + n);
+}
+
+bool open_chart_graphics() {
+  driver = DETECT;
+  initgraph(&driver, &mode, "");
+  const int rc = graphresult();
+  if (rc != grOk) {
+    const std::string msg = std::string("Graphics error: ") + grapherrormsg(rc);
+    warn1(msg.c_str(), 3);
+    return false;
+  }
+  devmax_x = getmaxx();
+  devmax_y = getmaxy();
+  return true;
 }

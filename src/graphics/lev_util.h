@@ -153,3 +153,7 @@ struct MinMaxPart {
 };
 int multi_minmax(double* min, double* max, std::initializer_list<MinMaxPart> parts);
 int max_int_arr(const short* values, int n);
+
+// Switches to graphics for a chart: true with devmax_x and devmax_y set;
+// false, with the library's reason shown in a warning box, when it cannot.
+bool open_chart_graphics();

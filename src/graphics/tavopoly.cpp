@@ -271,24 +271,11 @@ void draw_polygon(const Poly& p, int j, int colour) {
   setviewport(0, 0, devmax_x, devmax_y, 1);
 }
 
-bool open_graphics() {
-  driver = DETECT;
-  initgraph(&driver, &mode, "");
-  int rc = graphresult();
-  if (rc != grOk) {
-    std::string msg = std::string("Graphics error: ") + grapherrormsg(rc);
-    warn1(msg.c_str(), 3);
-    return false;
-  }
-  devmax_x = getmaxx();
-  devmax_y = getmaxy();
-  return true;
-}
 
 // The whole screen; false (graphics closed, reason shown) when the chart
 // cannot be drawn.
 bool build_screen(Poly& p) {
-  if (!open_graphics()) return false;
+  if (!open_chart_graphics()) return false;
   const int w1 = font1.width, h1 = font1.height, h2 = font2.height;
   setfillstyle(SOLID_FILL, 0);
   bar(0, 0, devmax_x, devmax_y);
