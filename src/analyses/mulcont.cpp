@@ -2,8 +2,6 @@
 // column and control variables, then a category of each control variable,
 // and sees the counts of the objects in that layer; layers change at will,
 // the table can be drawn and kept as the ready-made table.
-#include "analyses/mulcont.h"
-
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -91,22 +89,6 @@ int choose_vars(char (*names)[9], int* vars) {
 
 }  // namespace
 
-std::string mulcont_title(int row, int col, int k, const int16_t* controls, const int16_t* cats) {
-  std::string s = std::string(V[row]->name) + " x " + V[col]->name;
-  if (k > 0) s += "/";
-  for (int i = 0; i < k; ++i) {
-    if (i > 0 && s.size() > 45) {
-      s += "...";
-      break;
-    }
-    char cat[13];
-    std::memcpy(cat, V[controls[i]]->U.Q.cnm + 13 * cats[i], 12);
-    cat[12] = '\0';
-    s += std::string(V[controls[i]]->name) + "=" + cat + ";";
-  }
-  if (s.size() > 80) s.resize(80);
-  return s;
-}
 
 int mulcont() {
   workarea_set();
@@ -161,7 +143,7 @@ int mulcont() {
         compcont(row, col, n, controls.get(), cats.get(), t.get());
         if (disk_read_failed()) return kCommand;
         comp_margs(t.get(), nr, nc, rm.get(), cm.get(), &total);
-        title = mulcont_title(row, col, k, controls.get(), cats.get());
+        title = layer_title(row, col, k, controls.get(), cats.get());
         std::snprintf(STR1, sizeof STR1, "%s", title.c_str());
       }
     } else if (code == 62) {

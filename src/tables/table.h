@@ -3,6 +3,7 @@
 // their margins, and the layered table viewers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // A cell with exactly this value is excluded: margins, statistics and the
 // viewer skip it.
@@ -46,6 +47,10 @@ int fixcats(int k, const char* names, int16_t* cats, int top, int left);
 // Conditional tables of the n variables, layer by layer. 0 when the user
 // leaves the dialogue (F10, hot key, failure), else 1.
 int table(int n, const int16_t* vars);
+// Title of a layer: "ROW x COLUMN/C1=cat;C2=cat;..." with "..." once the
+// title is longer than 45 characters before a further control variable;
+// at most 80 characters.
+std::string layer_title(int row, int col, int k, const int16_t* controls, const int16_t* cats);
 
 // What the layered viewer of a fitted model needs from the model table:
 // m variables with their indices in V and category counts, observed counts

@@ -131,24 +131,6 @@ int choose_axes(int n, const int16_t* vars, int* row, int* col) {
   return *row >= 0 && *col >= 0 ? 1 : -1;
 }
 
-// Title: the pair, then each control with its chosen category, cut with
-// "..." once longer than 45 characters.
-std::string layer_title(int row, int col, int k, const int16_t* controls, const int16_t* cats) {
-  std::string s = std::string(V[row]->name) + " x " + V[col]->name;
-  if (k > 0) s += "/";
-  for (int i = 0; i < k; ++i) {
-    if (i > 0 && s.size() > 45) {
-      s += "...";
-      break;
-    }
-    char cat[13];
-    std::memcpy(cat, V[controls[i]]->U.Q.cnm + 13 * cats[i], 12);
-    cat[12] = '\0';
-    s += std::string(V[controls[i]]->name) + "=" + cat + ";";
-  }
-  if (s.size() > 80) s.resize(80);
-  return s;
-}
 
 void write_title(const std::string& s) {
   clear_text_window(SCR, 2, 1, 2, 80);
@@ -237,6 +219,25 @@ int layered(int n, const int16_t* vars, const LlaView* model) {
 }
 
 }  // namespace
+
+// Title: the pair, then each control with its chosen category, cut with
+// "..." once longer than 45 characters.
+std::string layer_title(int row, int col, int k, const int16_t* controls, const int16_t* cats) {
+  std::string s = std::string(V[row]->name) + " x " + V[col]->name;
+  if (k > 0) s += "/";
+  for (int i = 0; i < k; ++i) {
+    if (i > 0 && s.size() > 45) {
+      s += "...";
+      break;
+    }
+    char cat[13];
+    std::memcpy(cat, V[controls[i]]->U.Q.cnm + 13 * cats[i], 12);
+    cat[12] = '\0';
+    s += std::string(V[controls[i]]->name) + "=" + cat + ";";
+  }
+  if (s.size() > 80) s.resize(80);
+  return s;
+}
 
 int table(int n, const int16_t* vars) { return layered(n, vars, nullptr); }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analyses/mulcont.h"
+#include "tables/table.h"
 #include "hypot_fixture.h"
 #include "shell/commands.h"
 
@@ -87,7 +87,7 @@ TEST_F(Mulcont, TitleStopsAfterFortyFiveCharacters) {
   }
   // Each control adds "CONTROLk=C1;" (12 characters) after the 20 of the
   // pair and "/": before the fourth the title is 56 characters long.
-  EXPECT_EQ(mulcont_title(0, 1, 4, controls.data(), cats.data()),
+  EXPECT_EQ(layer_title(0, 1, 4, controls.data(), cats.data()),
             "ROWNAME1 x COLNAME1/CONTROL0=C1;CONTROL1=C1;CONTROL2=C1;...");
 }
 
