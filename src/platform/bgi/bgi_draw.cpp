@@ -189,6 +189,10 @@ int aspect_y(int r) {
 }  // namespace
 }  // namespace bgi
 
+const unsigned char* bgi_fill_pattern(int style) {
+  return style >= 0 && style <= CLOSE_DOT_FILL ? bgi::kFill[style] : nullptr;
+}
+
 using bgi::st;
 
 void moveto(int x, int y) { st().cpx = x; st().cpy = y; }

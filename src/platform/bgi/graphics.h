@@ -163,3 +163,6 @@ bool bgi_font_extent(int font, int* minx, int* miny, int* maxx, int* maxy);
 // colour index of an absolute screen pixel (0 outside the screen).
 int bgi_bios_mode();
 int bgi_screen_pixel(int x, int y);
+// The 8x8 bit pattern of a standard fill style 0-11, one byte a row with
+// the leftmost pixel in the high bit; null for any other style.
+const unsigned char* bgi_fill_pattern(int style);
