@@ -1,0 +1,65 @@
+// marserv: the computations of Markov chain analysis - transition counts
+// and their homogeneity test, classification of states, the limiting
+// matrix, fundamental matrices and the results built from them, and the
+// LU solver behind the inverses. Matrices are n x n doubles, row-major.
+#pragma once
+
+// Transitions from variable a (rows) to variable b (columns) over objects
+// with both categories present; counts n x n (n = categories of a), rows.
+void comdcnt(int a, int b, double* counts, double* rowtotals);
+
+// From T - 1 tables of transition counts (pairs, each n x n): P, the cell
+// contributions to the homogeneity chi-square, the statistic and its
+// degrees of freedom (T - 1)(n^2 - n). 1; -1 when a pooled count is below
+// 5; -2 when a state has no transitions out (its row of P is 0).
+int stathyp_counts(int T, int n, const double* pairs, double* P, double* contrib, double* chi2, int* df);
+
+// Orders the states: V absorbing states that no other state enters, Z
+// absorbing states entered from elsewhere, then the others, each group in
+// its previous order. order receives the old index of each new position.
+void classify_states(int n, const double* P, int* order, int* V, int* Z);
+// Rows and columns of P (and 13-byte names) put in the given order.
+void reorder_states(int n, double* P, char* names, const int* order);
+// Removes the first d states.
+void delete_first_states(int* n, int d, double* P, char* names);
+
+// C = A * B (C must not alias A or B).
+void matmul(int n, const double* A, const double* B, double* C);
+// P^k by k - 1 multiplications (k >= 1).
+void matpow(int n, const double* P, int k, double* R);
+
+// A = lim P^k: 1 converged, -3 not within max_steps, -2 stopped by poll.
+// *steps receives the exponent reached.
+int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, int (*poll)(), int* steps);
+
+// Crout LU factorisation with scaled partial pivoting of the n x n matrix
+// a (row stride ia) in place; perm receives the row order. ier 129 when a
+// row is zero or a pivot vanishes, else 0.
+void ludatf(double* a, int n, int ia, int* perm, int* ier);
+// Solves LU x = b for one right-hand side in place.
+void luelmf(const double* lu, int n, int ia, const int* perm, double* b);
+// Solves a x = b for m right-hand sides (columns of b, stride ib).
+void leqt1f(double* a, int m, int n, int ia, double* b, int ib, int* ier);
+// Inverse of a into ainv (a is kept).
+void linv1f(const double* a, int n, int ia, double* ainv, int* ier);
+
+// Fundamental matrix of the absorbing chain over the last m = n - s states:
+// N = (I - Q)^-1 (m x m) and the standard deviations of the visits S.
+// 1, or -1 when I - Q is singular.
+int fundam_absorbing(int n, int s, const double* P, double* N, double* S);
+// Z = (I - P + A)^-1: 1, or -1 when singular.
+int fundam_regular(int n, const double* P, const double* A, double* Z);
+// Times to absorption t = N 1 and their standard deviations.
+void abstime(int m, const double* N, double* t, double* sd);
+// Absorption probabilities B = N R into the z absorbing states v .. v+z-1.
+void absprob(int n, int v, int z, const double* P, const double* N, double* B);
+// Mean first-passage times M and their standard deviations S.
+void firsthit(int n, const double* Z, const double* pi, double* M, double* S);
+// Limiting covariances of the numbers of visits.
+void visit_cov(int n, const double* Z, const double* pi, double* C);
+// Correlations from covariances (9999 where not defined).
+void visit_cor(int n, const double* C, double* R);
+// Mean sojourn times and their standard deviations (0 for absorbing).
+void sojourn(int n, const double* P, double* mean, double* sd);
+// Persistence indices; the second is 0 when n < 2.
+void persistence(int n, const double* P, const double* pi, double* first, double* second);
