@@ -16,4 +16,3 @@ int dinclass() { return not_built(36); }
 int trec() { return not_built(37); }
 int etalons() { return not_built(38); }
 int q_s_models() { return not_built(40); }
-int marchar() { return not_built(41); }
