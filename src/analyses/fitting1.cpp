@@ -1,0 +1,211 @@
+// fitting1: iterative proportional fitting of a hierarchical log-linear
+// model, with its chi-square, degrees of freedom and significance.
+#include "analyses/fitting1.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "database/_alloc.h"
+#include "shell/globals.h"
+#include "tables/distr.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/primit1.h"
+
+namespace {
+
+constexpr const char* kModule = "fitting1";
+
+void pane_write(TextWindow* pane, int row, int col, const char* text) {
+  if (pane) fast_write_window(pane, row, col, 0, text);
+}
+
+// Column just after a label written at column 2.
+int after(int label) { return 3 + static_cast<int>(std::strlen(lex(label))); }
+
+template <class F>
+void walk(const LlaTable& t, const LlaConf& c, F&& f) {
+  long stride[kLlaMaxVars];
+  lla_strides(t, c.mask, stride);
+  int k_idx[kLlaMaxVars] = {};
+  long idx = 0;
+  for (long cell = 0; cell < t.full.cells; ++cell) {
+    f(cell, idx);
+    for (int k = 0; k < t.m; ++k) {
+      idx += stride[k];
+      if (++k_idx[k] < t.v[k].g) break;
+      idx -= stride[k] * t.v[k].g;
+      k_idx[k] = 0;
+    }
+  }
+}
+
+}  // namespace
+
+void def_suff_conf(const LlaTable& t, float* buffer, const LlaConf& c) {
+  // Sums are kept in double and rounded once.
+  TrackedArray<double> sum(static_cast<size_t>(c.cells), kModule, __LINE__);
+  if (sum) {
+    walk(t, c, [&](long cell, long idx) { sum[idx] += t.fitted[cell]; });
+    for (int i = 0; i < c.cells; ++i) buffer[i] = static_cast<float>(sum[i]);
+    return;
+  }
+  for (int i = 0; i < c.cells; ++i) buffer[i] = 0;
+  walk(t, c, [&](long cell, long idx) { buffer[idx] += t.fitted[cell]; });
+}
+
+void correct_matrix(LlaTable& t, const LlaConf& c) {
+  walk(t, c, [&](long cell, long idx) { t.fitted[cell] *= t.fbuf[idx]; });
+}
+
+int def_new_conf(LlaTable& t, const LlaConf& c, double tolerance, int pass) {
+  if (pass == 0) {
+    const double share = static_cast<double>(t.full.cells) / c.cells;
+    for (int i = 0; i < c.cells; ++i) t.fbuf[i] = static_cast<float>(c.obs[i] / share);
+    return 0;
+  }
+  def_suff_conf(t, t.fbuf, c);
+  bool fitted = true;
+  for (int i = 0; i < c.cells; ++i) {
+    if (c.obs[i] == 0 || t.fbuf[i] <= 0) {
+      // No observation (or nothing left to scale): the cells stay empty.
+      t.fbuf[i] = 0;
+      continue;
+    }
+    const double factor = c.obs[i] / static_cast<double>(t.fbuf[i]);
+    if (std::fabs(factor - 1) > tolerance) fitted = false;
+    t.fbuf[i] = static_cast<float>(factor);
+  }
+  return fitted ? 1 : 0;
+}
+
+int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
+  if (t.nconf <= 0) return kFitNoConf;
+  if (t.full.cells <= 0 || !t.full.obs) return kFitNoTable;
+  int largest = 0;
+  for (int i = 0; i < t.nconf; ++i) {
+    LlaConf& c = t.conf[i];
+    if (c.cells == 0 && def1_conf_size(t, c) < 0) return kFitNoMemory;
+    if (c.cells >= kLlaMaxConfCells) return kFitNoMemory;
+    if (c.cells > largest) largest = c.cells;
+  }
+  pane_write(pane, 2, 2, lex(570));
+  if (t.fitted) _free(t.fitted, kModule, __LINE__);
+  if (t.fbuf) _free(t.fbuf, kModule, __LINE__);
+  if (t.ibuf) _free(t.ibuf, kModule, __LINE__);
+  t.fitted = static_cast<float*>(_calloc(static_cast<size_t>(t.full.cells), sizeof(float), kModule, __LINE__));
+  t.fbuf = static_cast<float*>(_calloc(static_cast<size_t>(largest), sizeof(float), kModule, __LINE__));
+  t.ibuf = static_cast<uint16_t*>(_calloc(static_cast<size_t>(largest), sizeof(uint16_t), kModule, __LINE__));
+  t.buf_cells = largest;
+  if (!t.fitted || !t.fbuf || !t.ibuf) {
+    free_lla_arrays(t);
+    return kFitNoMemory;
+  }
+  for (int i = 0; i < t.nconf; ++i)
+    if (!t.conf[i].obs) {
+      const int r = define_obs_conf(t, t.conf[i]);
+      if (r < 0) {
+        free_lla_arrays(t);
+        return kFitNoMemory;
+      }
+    }
+  pane_write(pane, 3, 2, lex(576));
+  for (int i = 0; i < t.full.cells; ++i) t.fitted[i] = 1.0f;
+  online_help(lex(31));
+  pane_write(pane, 4, 2, lex(571));
+  const int col = after(571);
+  int status = kFitPassLimit;
+  int in_row = 0;
+  for (int pass = 0; pass <= passes && status == kFitPassLimit; ++pass) {
+    for (int i = 0; i < t.nconf; ++i) {
+      char label[32], letters[9];
+      std::snprintf(label, sizeof label, "%2d %s", pass % 100, str_conf(t.m, t.conf[i].mask, letters, 8));
+      pane_write(pane, 4, col, label);
+      if (stopit()) {
+        status = kFitStopped;
+        break;
+      }
+      if (def_new_conf(t, t.conf[i], tolerance, pass)) {
+        if (++in_row >= t.nconf) {
+          status = kFitConverged;
+          break;
+        }
+      } else {
+        in_row = 0;
+        correct_matrix(t, t.conf[i]);
+      }
+    }
+  }
+  // Pearson's chi-square over the cells that the model does not fix at 0.
+  pane_write(pane, 5, 2, lex(573));
+  double x2 = 0;
+  long fitted_zeros = 0, small_empty = 0;
+  for (int i = 0; i < t.full.cells; ++i) {
+    const double f = t.fitted[i];
+    if (f == 0) {
+      ++fitted_zeros;
+      continue;
+    }
+    const double d = t.full.obs[i] - f;
+    x2 += d * d / f;
+    if (t.full.obs[i] == 0 && f < 0.5) ++small_empty;
+  }
+  t.x2 = static_cast<float>(x2);
+  char num[16];
+  pane_write(pane, 5, after(573), a1_double_to_str(x2, num, 8));
+  // Parameters: one per cell of every effect the model holds, less the
+  // empty marginal cells when the model fixes cells at 0.
+  pane_write(pane, 6, 2, lex(572));
+  long params = 1;
+  for (int d = lla_full_mask(t.m); d >= 1; --d) {
+    const uint16_t mask = static_cast<uint16_t>(d);
+    int owner = -1;
+    for (int i = 0; i < t.nconf && owner < 0; ++i)
+      if (lla_contains(t.conf[i].mask, mask)) owner = i;
+    if (owner < 0) continue;
+    long prod = 1;
+    for (int k = 0; k < t.m; ++k)
+      if (lla_has(t.m, mask, k)) prod *= t.v[k].g - 1;
+    if (fitted_zeros > 0) {
+      const int nulls = t.conf[owner].mask == mask ? t.conf[owner].nulls : def1_null_numbers(t, mask);
+      if (nulls > 0) prod -= nulls;
+    }
+    params += prod;
+  }
+  const long df = t.full.cells - fitted_zeros - params;
+  if (df < small_empty) return kFitSmallCells;
+  t.df = static_cast<float>(df);
+  pane_write(pane, 6, after(572), a1_double_to_str(static_cast<double>(df), num, 8));
+  int ier = 0;
+  if (df != 0) {
+    double p = 0;
+    mdch(x2, static_cast<double>(df), &p, &ier);
+    if (ier != 0 && ier != 34) p = 0;
+    t.p = static_cast<float>(p);
+  } else {
+    t.p = 0;
+    status = kFitZeroDf;
+  }
+  if (ier == 0 || ier == 34) pane_write(pane, 7, 2, lex(574));
+  return status;
+}
+
+void free_lla_arrays(LlaTable& t) {
+  if (t.fitted) _free(t.fitted, kModule, __LINE__);
+  if (t.fbuf) _free(t.fbuf, kModule, __LINE__);
+  if (t.ibuf) _free(t.ibuf, kModule, __LINE__);
+  t.fitted = t.fbuf = nullptr;
+  t.ibuf = nullptr;
+  t.buf_cells = 0;
+  if (t.conf) free_conf_tables(t);
+  t.x2 = t.df = t.p = 0;
+}
+
+int lla_verdict(double p, double df) {
+  if (p > 0.95) return 568;
+  if (p > 0.9) return 308;
+  if (df > 0) return 567;
+  return 569;
+}

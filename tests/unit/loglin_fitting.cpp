@@ -1,0 +1,175 @@
+// Fitting log-linear models by iterative proportional fitting: models with
+// a closed form (saturated, independence, conditional independence), the
+// degrees of freedom with structural zeros, the pass limit, the status of
+// models that cannot be fitted, the verdict, and refused memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "loglin_fixture.h"
+
+namespace {
+
+using lltest::ModelTest;
+
+class Fitting : public ModelTest {
+ protected:
+  int fit(int passes = 10, double eps = 0.001) { return do_fitting(t, nullptr, passes, eps); }
+};
+
+TEST_F(Fitting, SaturatedModelReproducesTheTable) {
+  const std::vector<int> counts = {3, 7, 2, 9};
+  add_table({2, 2}, counts);
+  ASSERT_EQ(make_model(), 4);
+  add("AB");
+  EXPECT_EQ(fit(), kFitZeroDf);
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(t.fitted[c], counts[c], 1e-4) << c;
+  EXPECT_FLOAT_EQ(t.x2, 0);
+  EXPECT_FLOAT_EQ(t.df, 0);
+  EXPECT_FLOAT_EQ(t.p, 0);
+  EXPECT_EQ(lla_verdict(t.p, t.df), 569);
+}
+
+TEST_F(Fitting, IndependenceOfTwoVariables) {
+  // A (2) x B (3): rows [10 20 30] and [20 20 20] (cells listed with A
+  // varying fastest). e_ij = r_i c_j / n = [15 20 25] in both rows, X2 =
+  // 2 (25/15 + 25/25) = 5.3333, df 2, P = 1 - exp(-X2 / 2) = 0.93052.
+  add_table({2, 3}, {10, 20, 20, 20, 30, 20});
+  ASSERT_EQ(make_model(), 6);
+  add("A");
+  add("B");
+  // After pass 0 the table is the product of the scaled margins.
+  ASSERT_EQ(fit(0), kFitPassLimit);
+  const double r[2] = {60, 60}, c[3] = {30, 40, 50};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(t.fitted[i + 2 * j], r[i] * c[j] / 6, 1e-3);
+  free_lla_arrays(t);
+  ASSERT_EQ(fit(), kFitConverged);
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(t.fitted[i + 2 * j], r[i] * c[j] / 120, 1e-3);
+  EXPECT_NEAR(t.x2, 5.33333, 1e-4);
+  EXPECT_FLOAT_EQ(t.df, 2);
+  EXPECT_NEAR(t.p, 0.930517, 1e-4);
+  EXPECT_EQ(lla_verdict(t.p, t.df), 308);
+}
+
+TEST_F(Fitting, PassLimitStillReportsTheChiSquare) {
+  add_table({2, 3}, {10, 20, 20, 20, 30, 20});
+  ASSERT_EQ(make_model(), 6);
+  add("A");
+  add("B");
+  // Two passes reach r c / n, but the third is needed to see it.
+  EXPECT_EQ(fit(1), kFitPassLimit);
+  EXPECT_NEAR(t.x2, 5.33333, 1e-3);
+  EXPECT_FLOAT_EQ(t.df, 2);
+}
+
+TEST_F(Fitting, ConditionalIndependence) {
+  // [AB][AC] on 2 x 2 x 2: e_abc = n_ab. n_a.c / n_a.. (closed form);
+  // counts n[a][b][c] = {{{5,10},{15,20}},{{8,6},{4,12}}}; X2 = 3.61111
+  // and P = 1 - exp(-X2 / 2) = 0.83562 with df 2.
+  const int n[2][2][2] = {{{5, 10}, {15, 20}}, {{8, 6}, {4, 12}}};
+  std::vector<int> counts(8);
+  for (int a = 0; a < 2; ++a)
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < 2; ++c) counts[a + 2 * b + 4 * c] = n[a][b][c];
+  add_table({2, 2, 2}, counts);
+  ASSERT_EQ(make_model(), 8);
+  add("AB");
+  add("AC");
+  ASSERT_EQ(fit(), kFitConverged);
+  for (int a = 0; a < 2; ++a) {
+    const double na = n[a][0][0] + n[a][0][1] + n[a][1][0] + n[a][1][1];
+    for (int b = 0; b < 2; ++b)
+      for (int c = 0; c < 2; ++c) {
+        const double e = (n[a][b][0] + n[a][b][1]) * (n[a][0][c] + n[a][1][c]) / na;
+        EXPECT_NEAR(t.fitted[a + 2 * b + 4 * c], e, 1e-3);
+      }
+  }
+  EXPECT_NEAR(t.x2, 3.61111, 1e-3);
+  EXPECT_FLOAT_EQ(t.df, 2);
+  EXPECT_NEAR(t.p, 0.835617, 1e-3);
+  EXPECT_EQ(lla_verdict(t.p, t.df), 567);
+}
+
+TEST_F(Fitting, StructuralZerosLowerTheDegreesOfFreedom) {
+  // [AB][C] with the AB cell (1, 1) empty: its two full cells are fitted
+  // 0, and df = 3 - 1 = 2 instead of (4 - 1)(2 - 1) = 3.
+  add_table({2, 2, 2}, {4, 6, 5, 0, 3, 7, 9, 0});
+  ASSERT_EQ(make_model(), 8);
+  add("AB");
+  add("C");
+  ASSERT_EQ(fit(), kFitConverged);
+  EXPECT_FLOAT_EQ(t.fitted[3], 0);
+  EXPECT_FLOAT_EQ(t.fitted[7], 0);
+  EXPECT_FLOAT_EQ(t.df, 2);
+  EXPECT_TRUE(std::isfinite(t.x2));
+}
+
+TEST_F(Fitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
+  // Objects missing on C alone must not enter the margins of A and B, or
+  // the fitted table would not sum to the observed one.
+  add_table({2, 2, 2}, {2, 3, 4, 5, 6, 7, 8, 9}, {{0, 0, IMISVAL}, {0, 0, IMISVAL}, {1, 0, IMISVAL}});
+  ASSERT_EQ(make_model(), 8);
+  add("A");
+  add("B");
+  add("C");
+  ASSERT_EQ(fit(), kFitConverged);
+  double sum = 0;
+  for (int c = 0; c < 8; ++c) sum += t.fitted[c];
+  EXPECT_NEAR(sum, 44, 1e-3);
+}
+
+TEST_F(Fitting, ModelsThatCannotBeFitted) {
+  add_table({2, 2}, {1, 2, 3, 4});
+  ASSERT_EQ(make_model(), 4);
+  EXPECT_EQ(fit(), kFitNoConf);
+  add("A");
+  uint16_t* keep = t.full.obs;
+  t.full.obs = nullptr;
+  EXPECT_EQ(fit(), kFitNoTable);
+  t.full.obs = keep;
+}
+
+TEST_F(Fitting, TooFewDegreesOfFreedomForTheEmptyCells) {
+  // [A][B] on a sparse 4 x 4 table (rows 1000, 0110, 0110, 0001): ten empty
+  // cells are fitted below 0.5 (r_i c_j / 6 <= 2 * 2 / 6), more than df 9.
+  add_table({4, 4}, {1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1});
+  ASSERT_EQ(make_model(), 16);
+  add("A");
+  add("B");
+  EXPECT_EQ(fit(), kFitSmallCells);
+}
+
+TEST_F(Fitting, RefusedMemoryLeavesNothingBehind) {
+  add_table({2, 3}, {10, 20, 20, 20, 30, 20});
+  ASSERT_EQ(make_model(), 6);
+  add("A");
+  add("B");
+  const long before = alloc_live_blocks();
+  for (int n = 1; n <= 5; ++n) {
+    alloc_fail_at(n);
+    const int status = fit();
+    alloc_fail_at(0);
+    if (status == kFitNoMemory) {
+      EXPECT_EQ(alloc_live_blocks(), before) << "refusal " << n;
+    } else {
+      EXPECT_EQ(status, kFitConverged) << "refusal " << n;
+      EXPECT_NEAR(t.x2, 5.33333, 1e-3) << "refusal " << n;
+    }
+    free_lla_arrays(t);
+    EXPECT_EQ(alloc_live_blocks(), before) << "refusal " << n;
+  }
+}
+
+TEST(FittingVerdict, Thresholds) {
+  const struct {
+    double p, df;
+    int entry;
+  } cases[] = {{0.99, 3, 568}, {0.951, 1, 568}, {0.95, 1, 308}, {0.91, 2, 308},
+               {0.9, 2, 567},  {0.2, 4, 567},   {0.0, 0, 569}};
+  for (const auto& c : cases) EXPECT_EQ(lla_verdict(c.p, c.df), c.entry) << c.p;
+}
+
+}  // namespace
