@@ -119,7 +119,9 @@ int categ() {
       clear_text_window(SCR, 10, 1, 23, 80);
       fastWrite(label.c_str(), 10, 21, kAttr);
       char cname[13];
-      std::snprintf(cname, sizeof cname, "M%d", i + 1);
+      // A refused interval keeps the name typed for it.
+      if (t.name.empty()) std::snprintf(cname, sizeof cname, "M%d", i + 1);
+      else std::snprintf(cname, sizeof cname, "%s", t.name.c_str());
       online_help(lex(49));
       if (readwd(cname, 10, 21 + static_cast<int>(label.size()), 12) != 1) {
         if (!IND4) {
@@ -200,10 +202,8 @@ int categ() {
     }
     v->nmis = categorize(sv->U.C.ptr, nobj, bounds, n, v->U.Q.ptr, v->U.Q.freq);
     v->nval = static_cast<unsigned>(nobj);
-    set_window_attr(12, 25, 14, 55, 7, 1, 0);
-    clear_text_window(SCR, 12, 25, 14, 55);
-    frame(12, 25, 14, 55);
-    fastWrite((std::string(lex(172)) + std::to_string(v->nmis)).substr(0, 29).c_str(), 13, 26, kAttr);
+    clear_text_window(SCR, 10, 1, 23, 80);
+    result_box(12, std::string(lex(172)) + std::to_string(v->nmis));
     new_regist(NV);
     ++NV;
     online_help(lex(126));

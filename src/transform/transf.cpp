@@ -88,8 +88,15 @@ void con_stats(VARREF* v) {
 }
 
 int keep_objects(const unsigned char* keep) {
-  TrackedArray<int> counts(kMaxCats, "transf", __LINE__), map(kMaxCats, "transf", __LINE__);
-  if (!counts || !map) return 0;
+  TrackedArray<int> work(2 * kMaxCats, "transf", __LINE__);
+  if (!work) return 0;
+  keep_objects(keep, work.get());
+  return 1;
+}
+
+void keep_objects(const unsigned char* keep, int* work) {
+  int* counts = work;
+  int* map = work + kMaxCats;
   int kept_all = -1;
   for (int d = 0; d < NV; ++d) {
     VARREF* v = V[d];
@@ -129,7 +136,6 @@ int keep_objects(const unsigned char* keep) {
     if (kept_all < 0) kept_all = static_cast<int>(w);
   }
   if (kept_all >= 0) NO = kept_all;
-  return 1;
 }
 
 void discard_new() {
@@ -159,6 +165,15 @@ int append_note(VARREF* v, const std::string& text, size_t limit) {
   const std::string old = v->inf ? v->inf : "";
   if (old.size() + text.size() >= limit) return 0;
   return set_note(v, old + text);
+}
+
+void result_box(int top, const std::string& text) {
+  const std::string t = text.substr(0, 56);
+  const int left = 40 - static_cast<int>(t.size()) / 2 - 2, right = left + static_cast<int>(t.size()) + 3;
+  set_window_attr(top, left, top + 2, right, 7, 1, 0);
+  clear_text_window(SCR, top, left, top + 2, right);
+  frame(top, left, top + 2, right);
+  fastWrite(t.c_str(), top + 1, left + 2, kList);
 }
 
 int refusal(const std::string& text, int f2_var, const char* topic) {
@@ -371,7 +386,8 @@ int objects_command(bool deletion) {
   const unsigned n = V[0]->nval;
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "transf", __LINE__);
   TrackedArray<unsigned char> keep(n, "transf", __LINE__);
-  if (!slots || !keep) return refusal(lex(16), -1, "space") ? cmd : 0;
+  TrackedArray<int> work(2 * kMaxCats, "transf", __LINE__);
+  if (!slots || !keep || !work) return refusal(lex(16), -1, "space") ? cmd : 0;
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   Condition c;
   for (;;) {
@@ -409,13 +425,10 @@ int objects_command(bool deletion) {
   for (int d = 0; d < NV; ++d)
     if (!append_note(V[d], text, 319)) refused = true;
   if (refused) warn1(lex(deletion ? 16 : 48), 4);
-  if (!keep_objects(keep.get())) return refusal(lex(16), -1, "space") ? cmd : 0;
+  keep_objects(keep.get(), work.get());
+  wt();
   workarea_set();
-  set_window_attr(10, 25, 12, 55, 7, 1, 0);
-  clear_text_window(SCR, 10, 25, 12, 55);
-  frame(10, 25, 12, 55);
-  const std::string box = std::string(lex(deletion ? 160 : 159)) + " " + std::to_string(NO);
-  fastWrite(box.substr(0, 29).c_str(), 11, 26, kList);
+  result_box(10, std::string(lex(deletion ? 160 : 159)) + " " + std::to_string(NO));
   online_help(lex(126));
   if (!ifsmth(-1, " ") && !IND4) return 0;
   workarea_set();
@@ -597,10 +610,7 @@ int combine() {
     if (!set_note(v, note)) warn1(lex(48), 4);
     NO = nobj;
     clear_text_window(SCR, 7, 1, 23, 80);
-    set_window_attr(12, 25, 14, 55, 7, 1, 0);
-    clear_text_window(SCR, 12, 25, 14, 55);
-    frame(12, 25, 14, 55);
-    fastWrite((std::string(lex(172)) + std::to_string(nmis)).substr(0, 29).c_str(), 13, 26, kList);
+    result_box(12, std::string(lex(172)) + std::to_string(nmis));
     online_help(lex(126));
     new_regist(NV);
     ++NV;

@@ -34,6 +34,8 @@ std::string condition_text(const Condition& c, bool deletion);
 // The compaction works in place, so it cannot fail half-way. 1 done, 0 no
 // memory for the work table (nothing changed).
 int keep_objects(const unsigned char* keep);
+// The same with a work table of 2 * kMaxCats integers, so nothing can fail.
+void keep_objects(const unsigned char* keep, int* work);
 
 // Statistics of a continuous variable over its values other than DMISVAL:
 // nmis, mean, sample standard deviation (0 unless the variance exceeds
@@ -70,6 +72,8 @@ int ask_vname(char* name, int row, int col);
 // Number of categories lo..hi after label 165 at (row, col), asked again
 // after entry 81 while out of range: the number; -1 Esc; 0 leave.
 int ask_count(int lo, int hi, int row, int col);
+// A framed one-line box from row top, centred on the screen.
+void result_box(int top, const std::string& text);
 // The hint-and-key wait after a refusal shown with warn: 1 go on (any key,
 // Esc), 0 the user left the command.
 int refusal(const std::string& text, int f2_var = -1, const char* topic = " ");
