@@ -1,0 +1,172 @@
+// corrserv: the numerical engine of correspondence analysis (see the
+// header for the formulas).
+#include "multivariate/corrserv.h"
+
+#include <cmath>
+
+void tri_starts(int n, long* start) {
+  start[0] = 0;
+  for (int k = 1; k <= n; ++k) start[k] = start[k - 1] + k;
+}
+
+int corr_accur(double eps4) {
+  // Powers of ten made by repeated division drift above the exact value
+  // (1e-6 comes out as 1.0000000000000002e-6), so the comparison allows
+  // for that rounding.
+  double x = 1;
+  int accur = 1;
+  while (accur < 8) {
+    x /= 10;
+    if (x <= eps4 * (1 + 1e-9)) break;
+    ++accur;
+  }
+  return accur + 1;
+}
+
+int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur) {
+  double n = 0;
+  const long cells = static_cast<long>(nr) * nc;
+  for (long k = 0; k < cells; ++k) n += p[k];
+  if (!(n > 0)) return 0;
+  for (long k = 0; k < cells; ++k) p[k] /= n;
+  double t = 0;
+  for (int i = 0; i < nr; ++i) r[i] = 0;
+  for (int j = 0; j < nc; ++j) c[j] = 0;
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nc; ++j) {
+      const double x = p[static_cast<long>(i) * nc + j];
+      r[i] += x;
+      c[j] += x;
+      t += x;
+    }
+  for (int i = 0; i < nr; ++i)
+    if (r[i] <= 0) return 0;
+  for (int j = 0; j < nc; ++j)
+    if (c[j] <= 0) return 0;
+  double trace = 0;
+  for (int k = 0; k < nc; ++k) {
+    const double sk = std::sqrt(c[k]);
+    for (int l = 0; l <= k; ++l) {
+      const double sl = std::sqrt(c[l]);
+      double sum = 0;
+      for (int i = 0; i < nr; ++i)
+        sum += p[static_cast<long>(i) * nc + k] * p[static_cast<long>(i) * nc + l] / r[i];
+      s[start[k] + l] = sum / (sk * sl) - sk * sl / t;
+    }
+    trace += s[start[k] + k];
+  }
+  *spur = trace;
+  return 1;
+}
+
+void simple_start(int n, double* x) {
+  if (n <= 0) return;
+  const double dn = n;
+  const double t = (2 * dn * dn + 3 * dn + 1) / (6 * std::sqrt(dn));
+  for (int l = 0; l < n; ++l) x[l] = l * t;
+}
+
+void burt_standardize(double* s, const long* start, int J, const double* f, int nobj) {
+  for (int i = 0; i < J; ++i)
+    for (int j = 0; j <= i; ++j) {
+      double& e = s[start[i] + j];
+      if (f[i] <= 0 || f[j] <= 0 || nobj <= 0) {
+        e = 0;
+        continue;
+      }
+      const double w = std::sqrt(f[i]) * std::sqrt(f[j]);
+      e = e / (w * nobj) - w;
+    }
+}
+
+void multiple_start(int q, const int* cum, const int* z, double* x) {
+  double ss = 0;
+  for (int v = 0; v < q; ++v) {
+    const int grd = cum[v + 1] - cum[v];
+    for (int j = cum[v]; j < cum[v + 1]; ++j) {
+      x[j] = static_cast<double>(z[j]) / grd;
+      ss += x[j] * x[j];
+    }
+  }
+  if (ss > 0)
+    for (int j = 0; j < cum[q]; ++j) x[j] /= ss;
+}
+
+void simple_coords(const double* p, int nr, int nc, const double* r, const double* c, const double* values, int m,
+                   const double* vec, double* coords) {
+  const int g = nr + nc;
+  for (int k = 0; k < m; ++k) {
+    const double* v = vec + static_cast<long>(k) * nc;
+    double* row = coords + static_cast<long>(k) * g;
+    for (int j = 0; j < nc; ++j) row[nr + j] = v[j] / std::sqrt(c[j]);
+    const double sl = std::sqrt(values[k]);
+    for (int i = 0; i < nr; ++i) {
+      double sum = 0;
+      for (int j = 0; j < nc; ++j) sum += p[static_cast<long>(i) * nc + j] * row[nr + j];
+      row[i] = sl > 0 ? sum / (r[i] * sl) : 0;
+    }
+  }
+}
+
+void multiple_coords(int J, int q, const double* f, int m, double* coords) {
+  const double sq = std::sqrt(static_cast<double>(q));
+  for (int k = 0; k < m; ++k) {
+    double* row = coords + static_cast<long>(k) * J;
+    for (int j = 0; j < J; ++j) row[j] = f[j] > 0 ? row[j] * sq / std::sqrt(f[j]) : 0;
+  }
+}
+
+double axis_divisor(int ordin, double lambda) {
+  if (lambda < 0) lambda = 0;
+  return ordin ? std::sqrt((std::sqrt(lambda) + 1) / 2) : std::sqrt(lambda);
+}
+
+double object_score(int q, const int* cum, const int* cats, const double* coord, double d, int* present) {
+  double sum = 0;
+  int n = 0;
+  for (int v = 0; v < q; ++v) {
+    const int c = cats[v];
+    if (c < 0 || c >= cum[v + 1] - cum[v]) continue;
+    sum += coord[cum[v] + c];
+    ++n;
+  }
+  if (present) *present = n;
+  return d > 0 ? sum / (d * q) : 0;
+}
+
+ReportLine simple_report(const double* p, int nr, int nc, const double* r, const double* c, bool rows, int i,
+                         double lambda, double a) {
+  ReportLine line;
+  line.coord = std::sqrt(lambda > 0 ? lambda : 0) * a;
+  // Squared chi-square distance of the profile from the centre.
+  double d2 = 0;
+  if (rows) {
+    for (int j = 0; j < nc; ++j) {
+      const double e = p[static_cast<long>(i) * nc + j] / r[i] - c[j];
+      d2 += e * e / c[j];
+    }
+    line.contribution = r[i] * a * a;
+  } else {
+    for (int k = 0; k < nr; ++k) {
+      const double e = p[static_cast<long>(k) * nc + i] / c[i] - r[k];
+      d2 += e * e / r[k];
+    }
+    line.contribution = c[i] * a * a;
+  }
+  // A profile at the centre has no direction: its quality is left blank.
+  if (d2 > 1e-15) {
+    line.quality = line.coord * line.coord / d2;
+    line.has_quality = true;
+  }
+  return line;
+}
+
+bool multiple_report(double f, int q, double lambda, double a, ReportLine* line) {
+  if (!(f > 0) || f >= 1 || q <= 0) return false;
+  line->coord = std::sqrt(lambda > 0 ? lambda : 0) * a;
+  // The squared distance of a category from the centre is 1/f - 1.
+  line->quality = line->coord * line->coord / (1 / f - 1);
+  line->has_quality = true;
+  line->contribution = f / q * a * a;
+  return true;
+}

@@ -1,0 +1,207 @@
+// Fixture of the correspondence-analysis tests: the text-interface fixture
+// with the entries of the lexicon the command shows, the hair and eye
+// colour data of 592 students as small active variables, the ready-made
+// table, and readers of the eigenvalue table and the reports on screen.
+#pragma once
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "database/_alloc.h"
+#include "database/common5.h"
+#include "database/globals.h"
+#include "multivariate/corran.h"
+#include "tables_fixture.h"
+#include "ui_fixture.h"
+
+namespace corrtest {
+
+inline std::map<int, std::string> entries() {
+  auto e = uitest::default_entries();
+  const std::map<int, std::string> more = {
+      {23, "WAIT"},         {31, "COMPUTING"},    {43, "Iteration:"},  {48, "NO NOTE"},
+      {64, " Esc - return"}, {80, "NVAL DIFF"},   {98, "SCROLL"},      {115, "Quality"},
+      {202, "Leave"},        {204, "EMPTY"},      {205, "NO CONV"},    {208, "(cos2)"},
+      {212, "GO ON"},        {221, "Category"},   {246, "Variable"},   {258, "Contribution"},
+      {272, "PICK"},         {273, "\" and \""},  {274, "\" DEPENDENT"}, {275, "TOO MANY DEP"},
+      {278, "EIGEN"},        {279, "AXES"},       {280, "Axis"},       {283, "Objects"},
+      {284, "Categories"},   {285, "Supplementary"}, {286, "NO SUPP"}, {287, "PICK SUPP"},
+      {288, "Coordinate"},   {335, "to axis"},    {374, "Eigenvalues"}, {490, "Reports"},
+      {491, "share"},        {492, "Rows"},       {493, "Columns"},    {494, "NOTHING LEFT"},
+      {495, "Save scores"},  {527, "F9 - print"}, {538, "TOO MANY OBJECTS"}, {579, "NEGATIVE"},
+      {659, "NO MAP"}};
+  e.insert(more.begin(), more.end());
+  return e;
+}
+
+// The hair x eye x sex counts of the 592 students (hair Black, Brown, Red,
+// Blond; eye Brown, Blue, Hazel, Green; sex Male, Female).
+inline const int kHairEyeSex[2][4][4] = {
+    {{32, 11, 10, 3}, {53, 50, 25, 15}, {10, 10, 7, 7}, {3, 30, 5, 8}},
+    {{36, 9, 5, 2}, {66, 34, 29, 14}, {16, 7, 7, 7}, {4, 64, 5, 8}}};
+
+class CorrTest : public uitest::UiTest {
+ protected:
+  uitest::FakeLexicon lexicon2{entries(), 660};
+  ActiveVars vars;
+  long live = 0;
+
+  void SetUp() override {
+    UiTest::SetUp();
+    IND2 = 1;
+    IND5 = 0;
+    MTR = 0;
+    NO = 0;
+    ITER3 = 1000;
+    EPS3 = 0.001;
+    EPS4 = 0.0001;
+    MET = 15;
+    live = alloc_live_blocks();
+  }
+  void TearDown() override {
+    drop_table();
+    drop_new();
+    while (NEW > 0) unregist(NEW_NUMBS[0]);
+    IND2 = 0;
+    MTR = 0;
+    UiTest::TearDown();
+  }
+  // Variables the command added go before the fixture's own.
+  int base = 0;
+  void drop_new() {
+    while (NV > base) {
+      VARREF* v = V[NV - 1];
+      _free(v->U.C.ptr, "test", 0);
+      _free(v->inf, "test", 0);
+      _free(v, "test", 0);
+      V[--NV] = nullptr;
+    }
+  }
+  void drop_table() {
+    if (MATR) _free(MATR, "test", 0);
+    if (RNAMES) _free(RNAMES, "test", 0);
+    if (CNAMES) _free(CNAMES, "test", 0);
+    MATR = nullptr;
+    RNAMES = CNAMES = nullptr;
+    ROWS = COLUMNS = 0;
+    IND5 = 0;
+  }
+  void make_table(int nr, int nc, const std::vector<double>& cells) {
+    drop_table();
+    MATR = static_cast<double*>(_calloc(cells.size(), sizeof(double), "test", 0));
+    RNAMES = static_cast<char*>(_calloc(nr, 13, "test", 0));
+    CNAMES = static_cast<char*>(_calloc(nc, 13, "test", 0));
+    for (size_t i = 0; i < cells.size(); ++i) MATR[i] = cells[i];
+    for (int i = 0; i < nr; ++i) std::snprintf(RNAMES + 13 * i, 13, "R%d", i);
+    for (int j = 0; j < nc; ++j) std::snprintf(CNAMES + 13 * j, 13, "K%d", j);
+    ROWS = nr;
+    COLUMNS = nc;
+    IND5 = 1;
+    live = alloc_live_blocks();
+  }
+  // The 592 students as HAIR, EYE and SEX (in that order).
+  void hair_eye_sex() {
+    std::vector<int> h, e, s;
+    for (int x = 0; x < 2; ++x)
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+          for (int k = 0; k < kHairEyeSex[x][i][j]; ++k) {
+            h.push_back(i);
+            e.push_back(j);
+            s.push_back(x);
+          }
+    vars.add_cat("HAIR", 4, h);
+    vars.add_cat("EYE", 4, e);
+    vars.add_cat("SEX", 2, s);
+    const char* hn[] = {"Black", "Brown", "Red", "Blond"};
+    for (int i = 0; i < 4; ++i) std::snprintf(V[0]->U.Q.cnm + 13 * i, 13, "%s", hn[i]);
+    NO = static_cast<int>(h.size());
+    base = NV;
+  }
+  // Variables whose table is the given counts (row-major nr x nc).
+  void vars_of_table(int nr, int nc, const std::vector<int>& counts, int grd_rows = 0) {
+    std::vector<int> r, c;
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j)
+        for (int k = 0; k < counts[i * nc + j]; ++k) {
+          r.push_back(i);
+          c.push_back(j);
+        }
+    vars.add_cat("ROWV", grd_rows ? grd_rows : nr, r);
+    vars.add_cat("COLV", nc, c);
+    NO = static_cast<int>(r.size());
+    base = NV;
+  }
+  // Characters of a captured screen.
+  static std::string chars(const std::vector<unsigned char>& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); i += 2) r += static_cast<char>(s[i]);
+    return r;
+  }
+  // A message box shows short texts letter-spaced.
+  static std::string spaced(const std::string& s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (i) r += ' ';
+      r += s[i];
+    }
+    return r;
+  }
+  bool seen(const std::string& text) const {
+    const std::string wide = spaced(text);
+    for (const auto& s : fe.screens) {
+      const std::string c = chars(s);
+      if (c.find(text) != std::string::npos || c.find(wide) != std::string::npos) return true;
+    }
+    for (const auto& w : fe.waits)
+      if (w.find(text) != std::string::npos || w.find(wide) != std::string::npos) return true;
+    return false;
+  }
+  // The eigenvalues of the last eigenvalue table captured (column 25 on).
+  std::vector<double> eigenvalues() const {
+    for (auto it = fe.screens.rbegin(); it != fe.screens.rend(); ++it) {
+      if (text_of(*it, 6, 19, 19) == " ") continue;
+      std::vector<double> v;
+      for (int row = 6; row <= 21; ++row) {
+        const std::string cell = text_of(*it, row, 25, 34);
+        if (cell.find_first_of("0123456789") == std::string::npos) break;
+        v.push_back(std::stod(cell));
+      }
+      if (!v.empty()) return v;
+    }
+    return {};
+  }
+  // The last captured screen whose row `row` holds key.
+  std::vector<unsigned char> screen_with(int row, const std::string& key) const {
+    for (auto it = fe.screens.rbegin(); it != fe.screens.rend(); ++it)
+      if (text_of(*it, row).find(key) != std::string::npos) return *it;
+    return {};
+  }
+  // The numbers of a report line (coordinate, quality, contribution) for
+  // the category name, on the last report screen showing it.
+  struct Line {
+    double coord = NAN, quality = NAN, contribution = NAN;
+    bool found = false;
+  };
+  Line report_line(const std::string& name) const {
+    Line l;
+    for (auto it = fe.screens.rbegin(); it != fe.screens.rend() && !l.found; ++it)
+      for (int row = 8; row <= 22 && !l.found; ++row) {
+        if (text_of(*it, row, 5, 16).find(name) != 0) continue;
+        auto num = [&](int col) {
+          const std::string s = text_of(*it, row, col, col + 7);
+          return s.find_first_of("0123456789") == std::string::npos ? NAN : std::stod(s);
+        };
+        l.coord = num(20);
+        l.quality = num(37);
+        l.contribution = num(58);
+        l.found = true;
+      }
+    return l;
+  }
+};
+
+}  // namespace corrtest
