@@ -15,4 +15,3 @@ int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
 int trec() { return not_built(37); }
 int etalons() { return not_built(38); }
-int q_s_models() { return not_built(40); }
