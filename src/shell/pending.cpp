@@ -5,7 +5,6 @@
 #include "shell/globals.h"
 
 int determ_a() { return not_built(12); }
-int corran() { return not_built(15); }
 int logmul() { return not_built(18); }
 int blockrev() { return not_built(19); }
 int hist() { return not_built(20); }
