@@ -83,7 +83,7 @@ int agrcats(int var, int* left, int* remaining, int* chosen, int top, int col) {
   for (int i = 0; i < n; ++i)
     if (std::find(picks.get(), picks.get() + r, i) == picks.get() + r) left[w++] = left[i];
   *remaining = w;
-  clear_text_window(SCR, 1 + 1, 1, 23, 80);
+  clear_text_window(SCR, 2, 1, 23, 80);
   return r;
 }
 
@@ -145,8 +145,12 @@ int aggreg() {
     std::vector<std::string> pieces(static_cast<size_t>(m));
     int i = 0;
     while (i < m) {
+      // The chooser clears the work area when it closes.
+      header(sv);
+      fastWrite(lex(163), 5, 21, kAttr);
+      fastWrite(name, 5, 21 + static_cast<int>(std::strlen(lex(163))), kAttr);
+      fastWrite((std::string(lex(165)) + std::to_string(m)).c_str(), 6, 21, kAttr);
       const std::string label = std::string(lex(168)) + " " + std::to_string(i + 1) + ": ";
-      clear_text_window(SCR, 8, 1, 23, 80);
       fastWrite(label.c_str(), 8, 21, kAttr);
       char cname[13];
       std::snprintf(cname, sizeof cname, "M%d", i + 1);

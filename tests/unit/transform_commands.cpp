@@ -163,6 +163,10 @@ TEST_F(TransformCommand, RefusalsLeaveTheDataAlone) {
        sel_obj, "NVAL OF \"X\""},
       {"data on disk", [this] { people(); EACHREAD = 1; script({kEnter}); }, del_obj, "ON DISK"},
       {"no category variable", [this] { add_con("X", {1, 2}); script({kEnter}); }, sel_obj, "TOO FEW"},
+      {"categorisation without a continuous variable", [this] { add_cat("A", {1, 2}, {0, 1}); script({kEnter}); },
+       categ, "TOO FEW"},
+      {"aggregation without a category variable", [this] { add_con("X", {1, 2}); script({kEnter}); }, aggreg,
+       "TOO FEW"},
       {"combination of one category variable", [this] { add_cat("A", {1}, {0}); script({kEnter}); }, combine,
        "TOO FEW"},
   };
