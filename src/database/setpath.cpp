@@ -51,9 +51,11 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     const bool f5 = CL == 0 && CH == 63;
     std::string p(buf);
     const bool star = !p.empty() && p.back() == '*';
-    // While data are read from disk the directory cannot change (compared
-    // exactly: on this system letter case tells directories apart).
-    if (EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
+    // While data are read from disk the database directory cannot change
+    // (compared exactly: on this system letter case tells directories
+    // apart). The import, export and table directories are free.
+    const bool database = MET == 5 || MET == 8 || MET == 55 || MET == 56 || MET == 60;
+    if (database && EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
       warn(lex(27));
       if (!ifsmth(-1, " ")) return 0;
       continue;

@@ -71,14 +71,18 @@ class Database : public DbTest {
 TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
   struct Case {
     const char* typed;
+    int command;
     int result;
   } cases[] = {
-      {"/x/Data", 1},
-      {"/x/data", 0},   // another directory on this system: refused, then Esc
-      {"/x/DATA/", 0},
+      {"/x/Data", 5, 1},
+      {"/x/data", 5, 0},   // another directory on this system: refused, then Esc
+      {"/x/DATA/", 8, 0},
+      // The export's directory is not the database's: free while on disk.
+      {"/x/data", 9, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
+    MET = c.command;
     clear_all();
     fe.keys.clear();
     fe.screens.clear();
@@ -92,7 +96,7 @@ TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
     const int r = setpath(path, nullptr, nullptr);
     EACHREAD = 0;
     EXPECT_EQ(r, c.result);
-    EXPECT_STREQ(path, "/x/Data");
+    EXPECT_STREQ(path, c.result == 1 ? c.typed : "/x/Data");
     EXPECT_EQ(message("DIRECTORY IN USE"), c.result == 0);
   }
 }
