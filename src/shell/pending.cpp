@@ -5,10 +5,7 @@
 #include "shell/globals.h"
 
 int determ_a() { return not_built(12); }
-int logmul() { return not_built(18); }
-int hist() { return not_built(20); }
 int fact_group() { return not_built(26); }
-int loglan() { return not_built(28); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
 int trec() { return not_built(37); }
