@@ -426,6 +426,9 @@ int objects_command(bool deletion) {
     if (!append_note(V[d], text, 319)) refused = true;
   if (refused) warn1(lex(deletion ? 16 : 48), 4);
   keep_objects(keep.get(), work.get());
+  // Every variable now differs from its file: quitting offers to save the
+  // whole set, so a database never holds variables of different lengths.
+  for (int d = 0; d < NV; ++d) new_regist(d);
   wt();
   workarea_set();
   result_box(10, std::string(lex(deletion ? 160 : 159)) + " " + std::to_string(NO));

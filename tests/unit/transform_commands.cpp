@@ -97,6 +97,7 @@ TEST_F(TransformCommand, SelectingKeepsTheMatchingObjectsEverywhere) {
   EXPECT_DOUBLE_EQ(V[2]->U.C.mean, 5.5);
   for (int d = 0; d < NV; ++d) EXPECT_STREQ(V[d]->inf, " / SEX = M") << V[d]->name;
   EXPECT_TRUE(seen("Selected: 4"));
+  EXPECT_EQ(NEW, NV) << "every shortened variable is unsaved";
 }
 
 TEST_F(TransformCommand, DeletingRemovesTheMatchingObjects) {
@@ -111,6 +112,7 @@ TEST_F(TransformCommand, DeletingRemovesTheMatchingObjects) {
   EXPECT_EQ(V[1]->nmis, 1);
   EXPECT_EQ(std::string(V[0]->inf), std::string(" / AGE \xD8") + "Child");
   EXPECT_TRUE(seen("Left: 8"));
+  EXPECT_EQ(NEW, NV) << "every shortened variable is unsaved";
 }
 
 TEST_F(TransformCommand, DeletingEveryObjectAsksFirst) {
