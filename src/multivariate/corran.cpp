@@ -162,13 +162,15 @@ int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m)
 
 // The Burt matrix of the multiple form, counted in one pass over the
 // objects. A missing category takes no part in any pair, and the
-// frequencies refer to the objects where the variable is present.
+// frequencies refer to the objects where the variable is present, so an
+// object without any known category changes nothing.
 int build_multiple(CorrRun& run, double* s, const long* start, double* vec, int m) {
   const int q = run.Q, J = run.J;
   run.f = TrackedArray<double>(static_cast<size_t>(J), "corran", __LINE__);
   TrackedArray<int> cats(static_cast<size_t>(q), "corran", __LINE__);
   TrackedArray<int> z(static_cast<size_t>(J), "corran", __LINE__);
-  if (!run.f || !cats || !z) return -no_memory() - 1;
+  TrackedArray<double> counts(static_cast<size_t>(J), "corran", __LINE__);
+  if (!run.f || !cats || !z || !counts) return -no_memory() - 1;
   spur = static_cast<double>(J) / q - 1;
   clear_disk_failure();
   for (int o = 0; o < NO; ++o) {
@@ -185,11 +187,12 @@ int build_multiple(CorrRun& run, double* s, const long* start, double* vec, int 
     double present = 0;
     for (int j = run.cum[v]; j < run.cum[v + 1]; ++j) present += s[start[j] + j];
     for (int j = run.cum[v]; j < run.cum[v + 1]; ++j) {
-      run.f[j] = present > 0 ? s[start[j] + j] / present : 0;
+      counts[j] = s[start[j] + j];
+      run.f[j] = present > 0 ? counts[j] / present : 0;
       z[j] = V[run.vars[v]]->U.Q.z ? V[run.vars[v]]->U.Q.z[j - run.cum[v]] : j - run.cum[v] + 1;
     }
   }
-  burt_standardize(s, start, J, run.f.get(), NO);
+  burt_standardize(s, start, J, run.f.get(), counts.get());
   for (int i = 0; i < m; ++i) multiple_start(q, run.cum.get(), z.get(), vec + static_cast<long>(i) * J);
   return 1;
 }
@@ -404,8 +407,7 @@ int corran() {
     if (pick == Pick::again) continue;
     if (pick == Pick::leave0) return 0;
     if (pick == Pick::leave15) return kCode;
-    const int r = analyse(run);
-    MTR = 0;
-    return r;
+    // ordin, MTR, transpose and spur keep their values for the maps.
+    return analyse(run);
   }
 }

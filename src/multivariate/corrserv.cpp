@@ -66,16 +66,15 @@ void simple_start(int n, double* x) {
   for (int l = 0; l < n; ++l) x[l] = l * t;
 }
 
-void burt_standardize(double* s, const long* start, int J, const double* f, int nobj) {
+void burt_standardize(double* s, const long* start, int J, const double* f, const double* n) {
   for (int i = 0; i < J; ++i)
     for (int j = 0; j <= i; ++j) {
       double& e = s[start[i] + j];
-      if (f[i] <= 0 || f[j] <= 0 || nobj <= 0) {
+      if (f[i] <= 0 || f[j] <= 0 || n[i] <= 0 || n[j] <= 0) {
         e = 0;
         continue;
       }
-      const double w = std::sqrt(f[i]) * std::sqrt(f[j]);
-      e = e / (w * nobj) - w;
+      e = e / (std::sqrt(n[i]) * std::sqrt(n[j])) - std::sqrt(f[i]) * std::sqrt(f[j]);
     }
 }
 

@@ -27,11 +27,14 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
 // The ramp start vector x_l = l * (2n^2 + 3n + 1) / (6 sqrt n).
 void simple_start(int n, double* x);
 
-// Multiple form. s holds the Burt counts of J categories (packed); f their
-// relative frequencies within their variables. Element (i, j) becomes
-// B_ij / (sqrt(f_i f_j) nobj) - sqrt(f_i f_j); a category with f = 0 has
-// neither counts nor weight, so its row and column are set to 0.
-void burt_standardize(double* s, const long* start, int J, const double* f, int nobj);
+// Multiple form. s holds the Burt counts of J categories (packed), n the
+// counts on its diagonal and f the relative frequencies of the categories
+// within their variables. Element (i, j) becomes
+// B_ij / sqrt(n_i n_j) - sqrt(f_i f_j), which is
+// B_ij / (sqrt(f_i f_j) N) - sqrt(f_i f_j) when no value is missing; with
+// missing values the counts keep the base of every pair consistent. A
+// category without objects has no weight: its row and column are 0.
+void burt_standardize(double* s, const long* start, int J, const double* f, const double* n);
 // Start vector: x_j = z_j / grd of its variable, divided by the sum of
 // the squares (q variables with offsets cum and codes z of all J
 // categories back to back). A zero vector is left as it is.

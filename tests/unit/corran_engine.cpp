@@ -217,7 +217,8 @@ TEST(CorrServ, MultipleFormWithoutWeightlessCategories) {
         for (int b : pairs[k])
           if (b <= a) s[start[a] + b] += 1;
   const double f[J] = {0.75, 0.25, 0.75, 0.25, 0};
-  burt_standardize(s.data(), start.data(), J, f, 4);
+  const double n[J] = {3, 1, 3, 1, 0};
+  burt_standardize(s.data(), start.data(), J, f, n);
   for (double x : s) EXPECT_TRUE(std::isfinite(x));
   for (int j = 0; j < J; ++j) EXPECT_EQ(tri_get(s.data(), start.data(), 4, j), 0);
   // The diagonal of a used category is 1 - f.

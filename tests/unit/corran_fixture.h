@@ -5,6 +5,7 @@
 #pragma once
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -72,7 +73,7 @@ class CorrTest : public uitest::UiTest {
   // Variables the command added go before the fixture's own.
   int base = 0;
   void drop_new() {
-    while (NV > base) {
+    while (NV > base && NV > 0 && is_continuous(V[NV - 1])) {
       VARREF* v = V[NV - 1];
       _free(v->U.C.ptr, "test", 0);
       _free(v->inf, "test", 0);
@@ -160,19 +161,27 @@ class CorrTest : public uitest::UiTest {
       if (w.find(text) != std::string::npos || w.find(wide) != std::string::npos) return true;
     return false;
   }
-  // The eigenvalues of the last eigenvalue table captured (column 25 on).
+  // The eigenvalues of the last eigenvalue table shown in the viewer
+  // (column 25 on, while the hint line shows the viewer's keys).
   std::vector<double> eigenvalues() const {
     for (auto it = fe.screens.rbegin(); it != fe.screens.rend(); ++it) {
-      if (text_of(*it, 6, 19, 19) == " ") continue;
+      if (text_of(*it, 24).find("SCROLL") == std::string::npos) continue;
+      if (static_cast<unsigned char>(text_of(*it, 6, 19, 19)[0]) != 0xB3 || menu_open(*it)) continue;
       std::vector<double> v;
       for (int row = 6; row <= 21; ++row) {
         const std::string cell = text_of(*it, row, 25, 34);
-        if (cell.find_first_of("0123456789") == std::string::npos) break;
-        v.push_back(std::stod(cell));
+        char* end = nullptr;
+        const double x = std::strtod(cell.c_str(), &end);
+        if (end == cell.c_str()) break;
+        v.push_back(x);
       }
       if (!v.empty()) return v;
     }
     return {};
+  }
+  // The results menu covers part of the screen.
+  static bool menu_open(const std::vector<unsigned char>& s) {
+    return static_cast<unsigned char>(text_of(s, 6, 26, 26)[0]) == 0xDA;
   }
   // The last captured screen whose row `row` holds key.
   std::vector<unsigned char> screen_with(int row, const std::string& key) const {
@@ -188,18 +197,22 @@ class CorrTest : public uitest::UiTest {
   };
   Line report_line(const std::string& name) const {
     Line l;
-    for (auto it = fe.screens.rbegin(); it != fe.screens.rend() && !l.found; ++it)
+    for (auto it = fe.screens.rbegin(); it != fe.screens.rend() && !l.found; ++it) {
+      if (menu_open(*it)) continue;
       for (int row = 8; row <= 22 && !l.found; ++row) {
         if (text_of(*it, row, 5, 16).find(name) != 0) continue;
         auto num = [&](int col) {
           const std::string s = text_of(*it, row, col, col + 7);
-          return s.find_first_of("0123456789") == std::string::npos ? NAN : std::stod(s);
+          char* end = nullptr;
+          const double x = std::strtod(s.c_str(), &end);
+          return end == s.c_str() ? NAN : x;
         };
         l.coord = num(20);
         l.quality = num(37);
         l.contribution = num(58);
         l.found = true;
       }
+    }
     return l;
   }
 };
