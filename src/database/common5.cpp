@@ -67,7 +67,8 @@ int change_name(char* buffer, int row, int col) {
       warn1(lex(626), 3);
       continue;
     }
-    if (other >= 0 && V[other]->name != buffer) {
+    // Keeping the name being edited is no clash, even when buffer is a copy.
+    if (other >= 0 && V[other]->name != buffer && std::strncmp(V[other]->name, buffer, 8) != 0) {
       warn1(lex(46), 3);
       continue;
     }
