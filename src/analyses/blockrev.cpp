@@ -342,6 +342,7 @@ void build_result(Run& r, double t) {
     std::memcpy(b, tmp, 13);
   }
   r.title = lost < 1 ? base_title() : std::to_string(lost) + lex(224);
+  wt();
 }
 
 // The result viewer and the keep question: the next command code.

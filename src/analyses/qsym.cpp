@@ -494,6 +494,7 @@ int run() {
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : MET;
   }
   const int fit = evqsm(a, L, U.get(), Vt.get(), W.get(), alpha.get(), beta.get(), s.get());
+  wt();
   if (fit == QSM_NO_MEMORY) return MET;
   if (fit == QSM_NO_MEMORY_LEAVE) return 0;
   if (fit == QSM_LIMIT) {
