@@ -5,7 +5,6 @@
 #include "shell/globals.h"
 
 int determ_a() { return not_built(12); }
-int hist() { return not_built(20); }
 int fact_group() { return not_built(26); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }

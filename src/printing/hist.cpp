@@ -1,0 +1,53 @@
+// hist: the histogram command - one or two variables of any kind chosen,
+// shown and changed in graphics mode until the choice is cancelled.
+#include <vector>
+
+#include "database/catal.h"
+#include "database/common1.h"
+#include "database/common5.h"
+#include "database/globals.h"
+#include "printing/hist.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+int hist() {
+  char names[3][9] = {};
+  int code = 20;
+  for (;;) {
+    workarea_set();
+    online_help(lex(1));
+    const int k = catal(0, names, 1002, 'g');
+    if (k == 0) {
+      code = 0;
+      break;
+    }
+    if (k < 0) break;
+    int vars[2];
+    bool ok = true;
+    for (int i = 0; i < k && i < 2; ++i) {
+      vars[i] = searchname(names[i]);
+      ok = ok && vars[i] >= 0;
+    }
+    if (!ok) break;
+    if (!histhgr(k > 2 ? 2 : k, vars)) {
+      const int e = gethisterr();
+      if (e == 1 || e == 2) warn1(lex(16), 3);
+      else if (e == 10) warn1(lex(443), 3);
+      else if (e == 11) warn1(lex(203), 3);
+    } else if (!IND4) {
+      // F10 or Alt-X in the display.
+      code = 0;
+      if (CH == 45) {
+        workarea_set();
+        quit();
+      }
+      break;
+    }
+    if (NV <= 1) break;
+  }
+  workarea_set();
+  zerfreq(7, 20, 60);
+  return code;
+}
