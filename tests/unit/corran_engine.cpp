@@ -35,7 +35,7 @@ TEST(CorrAccur, DigitsFollowTheTolerance) {
 }
 
 // The simple form of a table decomposed by the power method.
-class Engine : public corrtest::CorrTest {
+class CorrEngine : public corrtest::CorrTest {
  protected:
   int nr = 0, nc = 0, m = 0;
   std::vector<double> p, r, c, s, values, vec;
@@ -63,7 +63,7 @@ class Engine : public corrtest::CorrTest {
   }
 };
 
-TEST_F(Engine, InertiasOfHairAndEye) {
+TEST_F(CorrEngine, InertiasOfHairAndEye) {
   EPS4 = 1e-12;
   ITER3 = 100000;
   ASSERT_EQ(decompose(4, 4, kHairEye), 1);
@@ -81,7 +81,7 @@ TEST_F(Engine, InertiasOfHairAndEye) {
   }
 }
 
-TEST_F(Engine, DefaultToleranceIsCloseEnoughForTheTable) {
+TEST_F(CorrEngine, DefaultToleranceIsCloseEnoughForTheTable) {
   ASSERT_EQ(decompose(4, 4, kHairEye), 1);
   ASSERT_EQ(m, 3);
   EXPECT_NEAR(values[0], 0.2087726517, 1e-4);
@@ -89,7 +89,7 @@ TEST_F(Engine, DefaultToleranceIsCloseEnoughForTheTable) {
   EXPECT_NEAR(values[2], 0.0025984392, 1e-4);
 }
 
-TEST_F(Engine, CoordinatesAndReportsOfHairAndEye) {
+TEST_F(CorrEngine, CoordinatesAndReportsOfHairAndEye) {
   EPS4 = 1e-12;
   ITER3 = 100000;
   ASSERT_EQ(decompose(4, 4, kHairEye), 1);
@@ -130,7 +130,7 @@ TEST_F(Engine, CoordinatesAndReportsOfHairAndEye) {
     }
 }
 
-TEST_F(Engine, RefusesEmptyRowsAndColumns) {
+TEST_F(CorrEngine, RefusesEmptyRowsAndColumns) {
   struct Case {
     const char* what;
     int nr, nc;
@@ -145,7 +145,7 @@ TEST_F(Engine, RefusesEmptyRowsAndColumns) {
   }
 }
 
-TEST_F(Engine, PerfectAssociationIsShownBelowOne) {
+TEST_F(CorrEngine, PerfectAssociationIsShownBelowOne) {
   // Two variables that determine each other: two eigenvalues of 1, and
   // the second equal to the first up to rounding is still accepted.
   ASSERT_EQ(decompose(3, 3, {10, 0, 0, 0, 20, 0, 0, 0, 30}), 1);
@@ -154,12 +154,12 @@ TEST_F(Engine, PerfectAssociationIsShownBelowOne) {
   EXPECT_DOUBLE_EQ(values[1], 1 - EPS3);
 }
 
-TEST_F(Engine, IndependentTableGivesNoAxis) {
+TEST_F(CorrEngine, IndependentTableGivesNoAxis) {
   ASSERT_EQ(decompose(2, 2, {10, 20, 30, 60}), 1);
   EXPECT_EQ(m, 0);
 }
 
-TEST_F(Engine, IterationLimit) {
+TEST_F(CorrEngine, IterationLimit) {
   struct Case {
     const char* what;
     uint16_t key;
@@ -182,7 +182,7 @@ TEST_F(Engine, IterationLimit) {
   }
 }
 
-TEST_F(Engine, EigenvalueTableRows) {
+TEST_F(CorrEngine, EigenvalueTableRows) {
   ACCUR = 5;
   spur = 0.5;
   char line[45];

@@ -14,9 +14,9 @@ namespace {
 using namespace uitest;
 constexpr uint16_t kIns = 0x5200, kDel = 0x5300;
 
-class Menus : public corrtest::CorrTest {};
+class CorrMenus : public corrtest::CorrTest {};
 
-TEST_F(Menus, AxisList) {
+TEST_F(CorrMenus, AxisList) {
   struct Case {
     const char* what;
     int naxes, maxsel;
@@ -52,7 +52,7 @@ TEST_F(Menus, AxisList) {
   }
 }
 
-TEST_F(Menus, AxisListLines) {
+TEST_F(CorrMenus, AxisListLines) {
   // Lines "Axis<n>"; the current line and the chosen lines have their own
   // colours while the list is open.
   script({kIns});
@@ -70,7 +70,7 @@ TEST_F(Menus, AxisListLines) {
   EXPECT_EQ(attr_at(13), 0x17);
 }
 
-class LineMenu : public corrtest::CorrTest {
+class CorrLineMenu : public corrtest::CorrTest {
  protected:
   void SetUp() override {
     CorrTest::SetUp();
@@ -81,7 +81,7 @@ class LineMenu : public corrtest::CorrTest {
   int run(std::vector<int>& out) { return mulselct(0, 7, 27, 13, 50, 7, 3, out.data()); }
 };
 
-TEST_F(LineMenu, Choices) {
+TEST_F(CorrLineMenu, Choices) {
   struct Case {
     const char* what;
     int met;
@@ -116,7 +116,7 @@ TEST_F(LineMenu, Choices) {
   }
 }
 
-TEST_F(LineMenu, Attributes) {
+TEST_F(CorrLineMenu, Attributes) {
   script({kIns, kDown, kEnter});
   std::vector<int> out(3);
   EXPECT_EQ(run(out), 1);
