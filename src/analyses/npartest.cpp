@@ -268,8 +268,9 @@ Step kruskal(const double* x, const std::vector<int>& sizes, const std::vector<s
 }
 
 Step independent() {
-  std::vector<char> slots(static_cast<size_t>(9) * (NV + 1), 0);
-  auto names = reinterpret_cast<char(*)[9]>(slots.data());
+  TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "npartest", __LINE__);
+  if (!slots) return no_memory();
+  auto names = reinterpret_cast<char(*)[9]>(slots.get());
   std::vector<int> vars;
   int k;
   for (;;) {
