@@ -45,7 +45,7 @@ class LeavingFrontEnd : public ScriptFrontEnd {
   }
 };
 
-class Command : public hyptest::CommandTest {
+class LoglinCommand : public hyptest::CommandTest {
  protected:
   uitest::FakeLexicon lexicon3{more_entries()};
   LeavingFrontEnd lfe;
@@ -92,7 +92,7 @@ class Command : public hyptest::CommandTest {
   }
 };
 
-TEST_F(Command, FitsAModelBuiltInThePanes) {
+TEST_F(LoglinCommand, FitsAModelBuiltInThePanes) {
   // [A][B][C]: C is independent of both, so X2 is that of A x B (5.3333,
   // see the fitting tests) and df = 11 - 1 - 1 - 2 - 1 = 7; P(X2 <= 5.33
   // with 7 df) = 0.38, so the model fits.
@@ -109,7 +109,7 @@ TEST_F(Command, FitsAModelBuiltInThePanes) {
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 
-TEST_F(Command, OrderModelOfThreeVariables) {
+TEST_F(LoglinCommand, OrderModelOfThreeVariables) {
   three_vars();
   MET = 28;
   keys({ch('+'), kEnter, ch('O'), ch('2'), kEnter, kEsc, ch('L')});
@@ -130,7 +130,7 @@ TEST_F(Command, OrderModelOfThreeVariables) {
   EXPECT_TRUE(listed);
 }
 
-TEST_F(Command, ConfigurationsHoldFewerVariablesThanTheModel) {
+TEST_F(LoglinCommand, ConfigurationsHoldFewerVariablesThanTheModel) {
   // With three variables a configuration takes at most two: marking C
   // after A and B is refused, so Enter adds AB.
   three_vars();
@@ -142,7 +142,7 @@ TEST_F(Command, ConfigurationsHoldFewerVariablesThanTheModel) {
   EXPECT_FALSE(shown("CONF ABC"));
 }
 
-TEST_F(Command, DeletingTheOnlyConfigurationDisablesFitting) {
+TEST_F(LoglinCommand, DeletingTheOnlyConfigurationDisablesFitting) {
   three_vars();
   MET = 28;
   // Build A, go to the model pane, delete it; back in the menu the fit
@@ -152,7 +152,7 @@ TEST_F(Command, DeletingTheOnlyConfigurationDisablesFitting) {
   EXPECT_FALSE(shown("FITTING"));
 }
 
-TEST_F(Command, TooFewVariables) {
+TEST_F(LoglinCommand, TooFewVariables) {
   vars.add_cat("A", 2, {0, 1});
   vars.add_cat("B", 2, {0, 1});
   MET = 28;
@@ -160,7 +160,7 @@ TEST_F(Command, TooFewVariables) {
   EXPECT_TRUE(shown("TOO FEW"));
 }
 
-TEST_F(Command, WorkbenchSurvivesEveryMemoryRefusal) {
+TEST_F(LoglinCommand, WorkbenchSurvivesEveryMemoryRefusal) {
   three_vars();
   MET = 28;
   const long before_all = alloc_live_blocks();
@@ -179,9 +179,9 @@ TEST_F(Command, WorkbenchSurvivesEveryMemoryRefusal) {
   }
 }
 
-class Joint : public Command {};
+class LoglinJoint : public LoglinCommand {};
 
-TEST_F(Joint, CombinesTwoVariables) {
+TEST_F(LoglinJoint, CombinesTwoVariables) {
   // Every combination occurs, so no category is removed afterwards; object
   // 6 is missing on the second variable.
   vars.add_cat("FIRST", 2, {0, 0, 0, 1, 1, 1, 0}, "ord");
@@ -213,7 +213,7 @@ TEST_F(Joint, CombinesTwoVariables) {
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 
-TEST_F(Joint, KindAndLongNames) {
+TEST_F(LoglinJoint, KindAndLongNames) {
   const struct {
     const char *s1, *s2, *kind;
   } cases[] = {{"ord", "ord", "ord"}, {"int", "ord", "ord"}, {"nom", "ord", "nom"}, {"int", "int", "nom"}};
@@ -234,7 +234,7 @@ TEST_F(Joint, KindAndLongNames) {
   }
 }
 
-TEST_F(Joint, Refusals) {
+TEST_F(LoglinJoint, Refusals) {
   const struct {
     int g1, g2, n1, n2;
     int disk;
@@ -261,7 +261,7 @@ TEST_F(Joint, Refusals) {
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 
-TEST_F(Joint, RefusedNameDropsTheVariable) {
+TEST_F(LoglinJoint, RefusedNameDropsTheVariable) {
   vars.add_cat("P", 2, {0, 1});
   vars.add_cat("Q", 2, {1, 0});
   keys({kEsc});
@@ -271,7 +271,7 @@ TEST_F(Joint, RefusedNameDropsTheVariable) {
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 
-TEST(JointCodes, DistinctCombinationsNeverShareACode) {
+TEST(LoglinJointCodes, DistinctCombinationsNeverShareACode) {
   const struct {
     std::vector<int> z1, z2, out;
   } cases[] = {

@@ -13,12 +13,12 @@ namespace {
 
 using lltest::ModelTest;
 
-class Fitting : public ModelTest {
+class LoglinFitting : public ModelTest {
  protected:
   int fit(int passes = 10, double eps = 0.001) { return do_fitting(t, nullptr, passes, eps); }
 };
 
-TEST_F(Fitting, SaturatedModelReproducesTheTable) {
+TEST_F(LoglinFitting, SaturatedModelReproducesTheTable) {
   const std::vector<int> counts = {3, 7, 2, 9};
   add_table({2, 2}, counts);
   ASSERT_EQ(make_model(), 4);
@@ -31,7 +31,7 @@ TEST_F(Fitting, SaturatedModelReproducesTheTable) {
   EXPECT_EQ(lla_verdict(t.p, t.df), 569);
 }
 
-TEST_F(Fitting, IndependenceOfTwoVariables) {
+TEST_F(LoglinFitting, IndependenceOfTwoVariables) {
   // A (2) x B (3): rows [10 20 30] and [20 20 20] (cells listed with A
   // varying fastest). e_ij = r_i c_j / n = [15 20 25] in both rows, X2 =
   // 2 (25/15 + 25/25) = 5.3333, df 2, P = 1 - exp(-X2 / 2) = 0.93052.
@@ -54,7 +54,7 @@ TEST_F(Fitting, IndependenceOfTwoVariables) {
   EXPECT_EQ(lla_verdict(t.p, t.df), 308);
 }
 
-TEST_F(Fitting, PassLimitStillReportsTheChiSquare) {
+TEST_F(LoglinFitting, PassLimitStillReportsTheChiSquare) {
   add_table({2, 3}, {10, 20, 20, 20, 30, 20});
   ASSERT_EQ(make_model(), 6);
   add("A");
@@ -65,7 +65,7 @@ TEST_F(Fitting, PassLimitStillReportsTheChiSquare) {
   EXPECT_FLOAT_EQ(t.df, 2);
 }
 
-TEST_F(Fitting, ConditionalIndependence) {
+TEST_F(LoglinFitting, ConditionalIndependence) {
   // [AB][AC] on 2 x 2 x 2: e_abc = n_ab. n_a.c / n_a.. (closed form);
   // counts n[a][b][c] = {{{5,10},{15,20}},{{8,6},{4,12}}}; X2 = 3.61111
   // and P = 1 - exp(-X2 / 2) = 0.83562 with df 2.
@@ -93,7 +93,7 @@ TEST_F(Fitting, ConditionalIndependence) {
   EXPECT_EQ(lla_verdict(t.p, t.df), 567);
 }
 
-TEST_F(Fitting, StructuralZerosLowerTheDegreesOfFreedom) {
+TEST_F(LoglinFitting, StructuralZerosLowerTheDegreesOfFreedom) {
   // [AB][C] with the AB cell (1, 1) empty: its two full cells are fitted
   // 0, and df = 3 - 1 = 2 instead of (4 - 1)(2 - 1) = 3.
   add_table({2, 2, 2}, {4, 6, 5, 0, 3, 7, 9, 0});
@@ -107,21 +107,26 @@ TEST_F(Fitting, StructuralZerosLowerTheDegreesOfFreedom) {
   EXPECT_TRUE(std::isfinite(t.x2));
 }
 
-TEST_F(Fitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
+TEST_F(LoglinFitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
   // Objects missing on C alone must not enter the margins of A and B, or
-  // the fitted table would not sum to the observed one.
-  add_table({2, 2, 2}, {2, 3, 4, 5, 6, 7, 8, 9}, {{0, 0, IMISVAL}, {0, 0, IMISVAL}, {1, 0, IMISVAL}});
-  ASSERT_EQ(make_model(), 8);
+  // the fitted table would not sum to the observed one. The table has
+  // more cells (64) than objects (23), so the margins are read from the
+  // objects rather than summed from the full table.
+  std::vector<int> counts(64, 0);
+  for (int c = 0; c < 20; ++c) counts[c * 3 % 64] = 1;
+  add_table({4, 4, 4}, counts, {{0, 0, IMISVAL}, {1, 2, IMISVAL}, {3, 3, IMISVAL}});
+  ASSERT_EQ(make_model(), 64);
   add("A");
   add("B");
   add("C");
-  ASSERT_EQ(fit(), kFitConverged);
+  const int status = fit();
+  EXPECT_TRUE(status == kFitConverged || status == kFitSmallCells) << status;
   double sum = 0;
-  for (int c = 0; c < 8; ++c) sum += t.fitted[c];
-  EXPECT_NEAR(sum, 44, 1e-3);
+  for (int c = 0; c < 64; ++c) sum += t.fitted[c];
+  EXPECT_NEAR(sum, 20, 1e-3);
 }
 
-TEST_F(Fitting, ModelsThatCannotBeFitted) {
+TEST_F(LoglinFitting, ModelsThatCannotBeFitted) {
   add_table({2, 2}, {1, 2, 3, 4});
   ASSERT_EQ(make_model(), 4);
   EXPECT_EQ(fit(), kFitNoConf);
@@ -132,7 +137,7 @@ TEST_F(Fitting, ModelsThatCannotBeFitted) {
   t.full.obs = keep;
 }
 
-TEST_F(Fitting, TooFewDegreesOfFreedomForTheEmptyCells) {
+TEST_F(LoglinFitting, TooFewDegreesOfFreedomForTheEmptyCells) {
   // [A][B] on a sparse 4 x 4 table (rows 1000, 0110, 0110, 0001): ten empty
   // cells are fitted below 0.5 (r_i c_j / 6 <= 2 * 2 / 6), more than df 9.
   add_table({4, 4}, {1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1});
@@ -142,7 +147,7 @@ TEST_F(Fitting, TooFewDegreesOfFreedomForTheEmptyCells) {
   EXPECT_EQ(fit(), kFitSmallCells);
 }
 
-TEST_F(Fitting, RefusedMemoryLeavesNothingBehind) {
+TEST_F(LoglinFitting, RefusedMemoryLeavesNothingBehind) {
   add_table({2, 3}, {10, 20, 20, 20, 30, 20});
   ASSERT_EQ(make_model(), 6);
   add("A");
@@ -163,7 +168,7 @@ TEST_F(Fitting, RefusedMemoryLeavesNothingBehind) {
   }
 }
 
-TEST(FittingVerdict, Thresholds) {
+TEST(LoglinVerdict, Thresholds) {
   const struct {
     double p, df;
     int entry;

@@ -255,6 +255,18 @@ TEST_F(Llad, PairScreening) {
   }
 }
 
+TEST_F(Llad, PairWithASingleCategoryHasNothingToTest) {
+  // No degrees of freedom: the pair is neither dependent nor suspiciously
+  // independent.
+  add_table({2, 1}, {3, 5});
+  ASSERT_GT(make_model(), 0);
+  init_pairs(t);
+  EXPECT_EQ(test_undep(t, 0), 1);
+  EXPECT_EQ(t.pairs[0].code, -1);
+  char label[8];
+  EXPECT_STREQ(str_adv(t.m, t.pairs[0].mask, label, t.pairs[0].code), "   AB ");
+}
+
 TEST_F(Llad, PairScreeningSurvivesRefusedMemory) {
   add_table({2, 2}, {3, 4, 5, 6});
   ASSERT_GT(make_model(), 0);
