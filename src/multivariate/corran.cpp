@@ -345,6 +345,7 @@ int eigvrp(int* m, int n, double* s, const long* start, double* values, double* 
       if (stopit()) {
         *m = i;
         d_write(SCR, "      ", 23, counter_col);
+        d_write(SCR, "                    ", 23, 30);
         return 1;
       }
       if (j >= ITER3) {
