@@ -420,6 +420,12 @@ int choose(Run& r) {
     }
     r.nr = V[r.row]->U.Q.grd;
     r.nc = V[r.col]->U.Q.grd;
+    if (r.nr < 1 || r.nc < 1) {
+      // A variable without categories gives no table.
+      warn(lex(494));
+      if (ifsmth(-1, " ") == 0 && !IND4) return -1;
+      continue;
+    }
     r.rlabels = V[r.row]->U.Q.cnm;
     r.clabels = V[r.col]->U.Q.cnm;
     return 1;

@@ -259,8 +259,12 @@ struct Model {
 // The table shown last, for the ready-made table question.
 struct Shown {
   bool any = false;
+  int item = 0;              // the menu row
+  int first = 0, second = 0;  // chain positions of the pair (rows 10-12)
   int nr = 0, nc = 0;
-  bool time_columns = false;  // columns labelled 1 .. L
+  std::string title;
+  double total = 0;
+  int extremes = 0;
 };
 
 // The statistics page: 1 back to the menu (F5), 2 leave the output, 0
@@ -331,65 +335,71 @@ int choose_pair(const Model& m, int* first, int* second) {
 }
 
 // One table of rows 7 to 13 in the viewer: 63 back to the menu, 1 leave
-// the output, 0 leave the command.
-int view(const Model& m, int item, Shown* shown, int* layout, int* decimals) {
+// the output, 0 leave the command. With resume set the table shown last is
+// shown again as it was left.
+int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, bool resume) {
   const int a = m.a, L = m.L;
-  int first = 0, second = 0;
-  int nr = a, nc = a;
-  if (item >= 10 && item <= 12) {
-    const int c = choose_pair(m, &first, &second);
-    if (c <= 0) return c == 0 ? 0 : 1;
+  if (!resume) {
+    int first = 0, second = 0;
+    if (item >= 10 && item <= 12) {
+      const int c = choose_pair(m, &first, &second);
+      if (c <= 0) return c == 0 ? 0 : 1;
+    }
+    std::string title;
+    if (item == 7 || item == 8) {
+      for (int t = 0; t < L; ++t) std::snprintf(m.labels + 13 * t, 13, "%d", t + 1);
+      title = lex(item == 7 ? 387 : 388);
+    } else if (item == 9) {
+      title = lex(389);
+    } else if (item == 13) {
+      title = std::string(lex(325)) + " " + lex(313) + " ";
+    } else {
+      title = std::string(lex(item == 10 ? 311 : item == 11 ? 312 : 313)) + " " + V[m.chain[first]]->name + " x " +
+              V[m.chain[second]]->name;
+    }
+    // The transition that starts at the first chosen variable; the last
+    // variable of the chain starts none, so the one that ends there is used.
+    const int q = std::min(first, L - 1);
+    if (item == 10) {
+      clear_disk_failure();
+      conttb(m.table, m.chain[first], m.chain[second], 0, static_cast<long>(a) * a);
+      if (disk_read_failed()) return 1;
+    } else {
+      qsm_table(item, a, L, q, m.counts, m.alpha, m.beta, m.s, m.S, m.table);
+    }
+    *shown = Shown{};
+    shown->any = true;
+    shown->item = item;
+    shown->first = first;
+    shown->second = second;
+    shown->nr = a;
+    shown->nc = item == 7 || item == 8 ? L : a;
+    shown->title = title;
+    shown->extremes = item == 12 || item == 13 ? 100 : 0;
+    comp_margs(m.table, shown->nr, shown->nc, m.rm, m.cm, &shown->total);
+    if (item == 9) shown->total = EXCLUDED_CELL;
   }
+  item = shown->item;
+  const int nr = shown->nr, nc = shown->nc;
+  const bool pair = item >= 10 && item <= 12;
   const char* names = V[m.chain[0]]->U.Q.cnm;
-  const char* rlabels = names;
-  const char* clabels = names;
-  std::string title;
-  clear_text_window(SCR, 2, 1, 2, 80);
-  if (item == 7 || item == 8) {
-    nc = L;
-    for (int t = 0; t < L; ++t) std::snprintf(m.labels + 13 * t, 13, "%d", t + 1);
-    clabels = m.labels;
-    title = lex(item == 7 ? 387 : 388);
-  } else if (item == 9) {
-    title = lex(389);
-  } else if (item == 13) {
-    title = std::string(lex(325)) + " " + lex(313) + " ";
-  } else {
-    const std::string pair = std::string(" ") + V[m.chain[first]]->name + " x " + V[m.chain[second]]->name;
-    title = lex(item == 10 ? 311 : item == 11 ? 312 : 313) + pair;
-    rlabels = V[m.chain[first]]->U.Q.cnm;
-    clabels = V[m.chain[second]]->U.Q.cnm;
-  }
-  // The transition that starts at the first chosen variable; the last
-  // variable of the chain starts none, so the one that ends there is used.
-  const int q = std::min(first, L - 1);
-  if (item == 10) {
-    clear_disk_failure();
-    conttb(m.table, m.chain[first], m.chain[second], 0, static_cast<long>(a) * a);
-    if (disk_read_failed()) return 1;
-  } else {
-    qsm_table(item, a, L, q, m.counts, m.alpha, m.beta, m.s, m.S, m.table);
-  }
-  double total = 0, total2 = 0;
-  comp_margs(m.table, nr, nc, m.rm, m.cm, &total);
-  if (item == 9) total = EXCLUDED_CELL;
-  int extremes = item == 12 || item == 13 ? 100 : 0;
-  shown->any = true;
-  shown->nr = nr;
-  shown->nc = nc;
-  shown->time_columns = item == 7 || item == 8;
+  const char* rlabels = pair ? V[m.chain[shown->first]]->U.Q.cnm : names;
+  const char* clabels = pair ? V[m.chain[shown->second]]->U.Q.cnm : item == 7 || item == 8 ? m.labels : names;
+  const std::string& title = shown->title;
+  double total2 = 0;
   for (;;) {
+    clear_text_window(SCR, 2, 1, 2, 80);
     centre(2, title);
     std::snprintf(STR1, sizeof STR1, "%s", title.c_str());
     set_window_attr(3, 1, 23, 80, 0, 7, 0);
     clear_text_window(SCR, 3, 1, 23, 80);
-    const int code = prttab(rlabels, clabels, nr, nc, m.table, nullptr, m.rm, nullptr, m.cm, nullptr, &total,
-                            &total2, *layout, extremes, *decimals, lex(301));
+    const int code = prttab(rlabels, clabels, nr, nc, m.table, nullptr, m.rm, nullptr, m.cm, nullptr, &shown->total,
+                            &total2, *layout, shown->extremes, *decimals, lex(301));
     if (code == 0) return 0;
     if (code == 1 || code == -1) return 1;
     if (code == 63) return 63;
     if (code == 62) {
-      if (!change_format(&extremes, decimals, layout)) return IND4 ? 1 : 0;
+      if (!change_format(&shown->extremes, decimals, layout)) return IND4 ? 1 : 0;
       continue;
     }
     if (code == 64) {
@@ -399,8 +409,8 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals) {
       } else if (item == 9 || item == 13) {
         ok = table_hist3d(m.table, nr, nc, rlabels, clabels, title.c_str(), " ", " ", " ");
       } else {
-        ok = table_hist3d(m.table, nr, nc, rlabels, clabels, title.c_str(), V[m.chain[first]]->name,
-                          V[m.chain[second]]->name, " ");
+        ok = table_hist3d(m.table, nr, nc, rlabels, clabels, title.c_str(), V[m.chain[shown->first]]->name,
+                          V[m.chain[shown->second]]->name, " ");
       }
       workarea_set();
       menu(3);
@@ -439,23 +449,27 @@ void keep_table(const Model& m, const Shown& shown, const char* rlabels, const c
 }
 
 // The results menu and views; *shown tells what was in the viewer last.
-// Returns the next command code.
-int results(Model& m, Shown* shown) {
-  int item = 6, layout = 120, decimals = 6;
+// With resume set the last table is shown again first. Returns the next
+// command code.
+int results(Model& m, Shown* shown, bool resume, int* layout, int* decimals) {
+  int item = resume ? shown->item : 6;
   for (;;) {
-    item = results_menu(item);
-    if (item == 0) {
-      workarea_set();
-      return IND4 ? MET : 0;
+    if (!resume) {
+      item = results_menu(item);
+      if (item == 0) {
+        workarea_set();
+        return IND4 ? MET : 0;
+      }
+      if (item == 6) {
+        const int r = statistics(m);
+        if (r == 0) return 0;
+        if (r == 2) return MET;
+        workarea_set();
+        continue;
+      }
     }
-    if (item == 6) {
-      const int r = statistics(m);
-      if (r == 0) return 0;
-      if (r == 2) return MET;
-      workarea_set();
-      continue;
-    }
-    const int r = view(m, item, shown, &layout, &decimals);
+    const int r = view(m, item, shown, layout, decimals, resume);
+    resume = false;
     if (r == 0) return IND4 ? MET : 0;
     if (r == 1) return MET;
     workarea_set();
@@ -526,14 +540,21 @@ int run() {
   m.rm = rm.get();
   m.cm = cm.get();
   Shown shown;
+  int layout = 120, decimals = 6;
+  bool resume = false;
   for (;;) {
-    const int next = results(m, &shown);
+    const int next = results(m, &shown, resume, &layout, &decimals);
     if (!shown.any) return next;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    // Esc goes back to the table the question is about.
+    resume = answer == 27;
+    if (resume) continue;
     if (answer == 1) {
-      const char* names = V[chain[0]]->U.Q.cnm;
-      keep_table(m, shown, names, shown.time_columns ? m.labels : names);
+      const bool pair = shown.item >= 10 && shown.item <= 12;
+      const char* rl = pair ? V[chain[shown.first]]->U.Q.cnm : V[chain[0]]->U.Q.cnm;
+      const char* cl = pair ? V[chain[shown.second]]->U.Q.cnm
+                            : shown.item == 7 || shown.item == 8 ? m.labels : V[chain[0]]->U.Q.cnm;
+      keep_table(m, shown, rl, cl);
     }
     return next;
   }

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace uitest;
+constexpr int M = IMISVAL;
 constexpr uint16_t kF10k = 0x4400;
 
 std::map<int, std::string> block_entries() {
@@ -22,7 +23,7 @@ std::map<int, std::string> block_entries() {
       {23, "WAIT"},          {202, "Leave"},          {209, "TABLE KEYS"},     {212, "ANY KEY"},
       {213, "Reveal"},       {214, "Quasi"},          {215, "Threshold:"},     {216, "TYPE T"},
       {217, "SEARCHING"},    {218, "CANNOT SEPARATE"}, {219, "New threshold"}, {220, "Quasi with it"},
-      {222, "Blocks: "},     {223, "ONE BLOCK"},      {224, " LOST"},          {276, "BAD NUMBER"}};
+      {222, "Blocks: "},     {494, "NOTHING LEFT"},     {223, "ONE BLOCK"},      {224, " LOST"},          {276, "BAD NUMBER"}};
   e.insert(more.begin(), more.end());
   return e;
 }
@@ -127,6 +128,16 @@ TEST_F(BlockCommand, EscBacksOutStepByStep) {
   fe.keys.clear();
   script({ch('+'), kEnter, kEnter, kF10k});
   EXPECT_EQ(run(), 0);
+  EXPECT_EQ(alloc_live_blocks(), live);
+}
+
+TEST_F(BlockCommand, AVariableWithoutCategoriesIsRefused) {
+  vars.add_cat("EMPTY", 0, {M, M, M});
+  vars.add_cat("OTHER", 2, {0, 1, 0});
+  script({ch('+'), kEnter, kEnter, kEsc});  // the refusal, then Esc in the list
+  EXPECT_EQ(run(), 19);
+  EXPECT_TRUE(seen("NOTHING LEFT"));
+  EXPECT_FALSE(seen("TABLE KEYS"));
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 

@@ -129,6 +129,20 @@ TEST_F(QsymCommand, OriginEffectsKeptAsTheReadyMadeTable) {
   EXPECT_NEAR(sum, 1, 1e-9);
 }
 
+TEST_F(QsymCommand, EscInTheKeepQuestionReturnsToTheTable) {
+  chain(vars, t1, t2);
+  // Origin effects, leave the viewer, Esc in the question, leave again, keep.
+  script({ch('+'), kEnter, kDown, kDown, kEnter, kEsc, kEsc, kEsc, ch('y')});
+  EXPECT_EQ(run(), 40);
+  int viewers = 0;
+  for (const auto& screen : fe.screens)
+    if (text_of(screen, 2).find("ORIG EFFECTS") != std::string::npos &&
+        text_of(screen, 24).find("VIEW KEYS") != std::string::npos)
+      ++viewers;
+  EXPECT_GE(viewers, 2);
+  EXPECT_EQ(COLUMNS, 2);
+}
+
 TEST_F(QsymCommand, PairEndingTheChainUsesTheLastTransition) {
   chain(vars, t1, t2);
   // Row 11 (fitted table): X3 marked first, then X2.
