@@ -258,7 +258,16 @@ int catread(char (*slots)[kCatSlot]) {
   int n = 0;
   std::string line;
   HeaderReader r(f);
-  while (n < kMaxVars && r.line(line, 14)) {
+  bool damaged = false;  // a line cut to its slot, or lines past the last slot
+  while (r.line(line, 15)) {
+    if (n == kMaxVars) {
+      damaged = true;
+      break;
+    }
+    if (line.size() > 14) {
+      damaged = true;
+      line.resize(14);
+    }
     // The name is the text before the first blank.
     std::string name = line.substr(0, line.find(' '));
     if (name.empty() || name.size() > 8) continue;
@@ -267,6 +276,7 @@ int catread(char (*slots)[kCatSlot]) {
     ++n;
   }
   std::fclose(f);
+  if (damaged) warn1((std::string(lex(155)) + " \"CAT.CAT\"").c_str(), 3);
   return n;
 }
 

@@ -204,6 +204,41 @@ TEST_F(VarFile, CatalogReadsNamesAndRewritesAtomically) {
   EXPECT_EQ(catread(slots), -1);
 }
 
+// A catalog line cut to its slot, or lines beyond the last slot, are
+// reported instead of being dropped without a word.
+TEST_F(VarFile, DamagedCatalogIsReported) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int slots;
+    bool reported;
+  };
+  std::string full, over;
+  for (int i = 0; i < kMaxVars; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "V%-7d  2201\n", i);  // 14 characters
+    full += line;
+  }
+  over = full + "EXTRA     2201\n";
+  const Case cases[] = {
+      {"a good catalog", "AGE          5\nSEX          5\n", 2, false},
+      {"a line too long for its slot", "AGE          5 and more\nSEX          5\n", 2, true},
+      {"every slot used", full, kMaxVars, false},
+      {"more lines than slots", over, kMaxVars, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(dir / "CAT.CAT", c.text);
+    fe.waits.clear();
+    static char slots[kMaxVars][kCatSlot];
+    EXPECT_EQ(catread(slots), c.slots);
+    bool shown = false;
+    // Short warnings are letter-spaced.
+    for (const auto& w : fe.waits) shown = shown || w.find("C A T . C A T") != std::string::npos;
+    EXPECT_EQ(shown, c.reported);
+  }
+}
+
 TEST_F(VarFile, SampleDatabasesLoad) {
   const struct { const char* db; const char* var; int nval; int grd; } cases[] = {
       {"titanic", "CLASS", 2201, 4}, {"haireye", "HAIR", 592, 4}, {"ucb", "DEPT", 4526, 6},
