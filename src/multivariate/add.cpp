@@ -41,6 +41,12 @@ struct Options {
   bool map() const { return objects || categories || supplementary; }
 };
 
+// A refused allocation: 1 back to the menu, 0 (F10) leave the command.
+int refused() {
+  warn(lex(16));
+  return ifsmth(-1, " ") || IND4 ? 1 : 0;
+}
+
 // Draws the framed menu of the given entries from row 7, column 28, and
 // returns the length of the longest one.
 int draw_menu(const std::vector<int>& items) {
@@ -99,7 +105,8 @@ int ask_options(Options& o) {
 int show_eigen(const CorrRun& run) {
   prepdisp();
   const int lines = run.m + 1;
-  std::vector<char> text(static_cast<size_t>(lines) * 44);
+  TrackedArray<char> text(static_cast<size_t>(lines) * 44, "add", __LINE__);
+  if (!text) return refused();
   double sum = 0;
   char line[45];
   for (int i = 0; i < run.m; ++i) {
@@ -110,21 +117,23 @@ int show_eigen(const CorrRun& run) {
   eigen_close_line(line);
   std::memcpy(&text[static_cast<size_t>(run.m) * 44], line, 44);
   online_help(lex(98));
-  if (!rtext(0, 6, 19, 21, 62, lines, text.data()) && !IND4) return 0;
+  if (!rtext(0, 6, 19, 21, 62, lines, text.get()) && !IND4) return 0;
   return 1;
 }
 
 // Candidates for the supplementary variable; the one chosen into *sup.
 // 1 chosen, -1 back to the menu, 0 leave the command.
 int choose_supplementary(CorrRun& run, int* sup) {
-  std::vector<int> numbers;
+  TrackedArray<int> numbers(static_cast<size_t>(std::max(NV, 1)), "add", __LINE__);
+  if (!numbers) return refused() ? -1 : 0;
+  int count = 0;
   for (int i = 0; i < NV; ++i) {
     if (is_continuous(V[i]) || static_cast<int>(V[i]->nval) != NO) continue;
     bool analysed = false;
     for (int v = 0; v < run.Q; ++v) analysed = analysed || run.vars[v] == i;
-    if (!analysed) numbers.push_back(i);
+    if (!analysed) numbers[count++] = i;
   }
-  if (numbers.empty()) {
+  if (count == 0) {
     warn(lex(286));
     const int r = ifsmth(-1, " ");
     return r == 0 && !IND4 ? 0 : -1;
@@ -132,7 +141,7 @@ int choose_supplementary(CorrRun& run, int* sup) {
   online_help(lex(287));
   IND2 = 0;
   char names[2][9] = {};
-  const int k = subcatal(0, names, 1, 'q', numbers.data(), static_cast<int>(numbers.size()));
+  const int k = subcatal(0, names, 1, 'q', numbers.get(), count);
   if (k == 0) return 0;
   if (k < 0) return -1;
   *sup = searchname(names[0]);
@@ -182,14 +191,17 @@ void centre(const char* text, int row) {
   d_write(SCR, s.c_str(), row, static_cast<int>(80 - s.size()) / 2 + 1);
 }
 
-// Rows, then columns of the simple form on one axis.
+// Rows, then columns of the simple form on one axis: 1 done, 0 left
+// (cancel key), -1 back to the menu after a refused allocation.
 int ordrepr(const CorrRun& run, int axis) {
   const double lambda = run.values[axis];
   const double* coord = run.coords.get() + static_cast<long>(axis) * run.G;
   for (int side = 0; side < 2; ++side) {
     const bool rows = side == 0;
     const int count = rows ? run.nr : run.nc;
-    std::vector<char> text(static_cast<size_t>(count) * kWidth, ' ');
+    TrackedArray<char> text(static_cast<size_t>(std::max(count, 1)) * kWidth, "add", __LINE__);
+    if (!text) return refused() ? -1 : 0;
+    std::memset(text.get(), ' ', text.size());
     for (int i = 0; i < count; ++i) {
       char* line = &text[static_cast<size_t>(i) * kWidth];
       const char* name;
@@ -216,19 +228,22 @@ int ordrepr(const CorrRun& run, int axis) {
       centre(V[run.vars[side]]->name, 2);
       report_heads(axis, 221);
     }
-    if (!view_report(count, text.data())) return 0;
+    if (!view_report(count, text.get())) return 0;
   }
   return 1;
 }
 
-// One report per analysed variable of the multiple form on one axis.
+// One report per analysed variable of the multiple form on one axis
+// (results as ordrepr).
 int mulrepr(const CorrRun& run, int axis) {
   const double lambda = run.values[axis];
   const double* coord = run.coords.get() + static_cast<long>(axis) * run.G;
   for (int v = 0; v < run.Q; ++v) {
     const VARREF* var = V[run.vars[v]];
     const int grd = run.cum[v + 1] - run.cum[v];
-    std::vector<char> text(static_cast<size_t>(std::max(grd, 1)) * kWidth, ' ');
+    TrackedArray<char> text(static_cast<size_t>(std::max(grd, 1)) * kWidth, "add", __LINE__);
+    if (!text) return refused() ? -1 : 0;
+    std::memset(text.get(), ' ', text.size());
     for (int g = 0; g < grd; ++g) {
       const int j = run.cum[v] + g;
       ReportLine r;
@@ -247,7 +262,7 @@ int mulrepr(const CorrRun& run, int axis) {
     std::snprintf(head, sizeof head, "%s  \"%s\"  %s  %s", lex(246), var->name, lex(491), share);
     centre(head, 3);
     report_heads(axis, 221);
-    if (!view_report(grd, text.data())) return 0;
+    if (!view_report(grd, text.get())) return 0;
   }
   return 1;
 }
@@ -279,7 +294,12 @@ int save_scores(const CorrRun& run, const int* axes, int k) {
     }
     // The same scores as the objects of the map; an object without any
     // category present has no score and is stored as missing.
-    corr_points(run, a, axis_divisor(ordin, run.values[a]), true, false, -1, DMISVAL, data);
+    if (corr_points(run, a, axis_divisor(ordin, run.values[a]), true, false, -1, DMISVAL, data) < 0) {
+      _free(data, "add", __LINE__);
+      drop_slot();
+      if (!refused()) return 0;
+      continue;
+    }
     v->U.C.ptr = data;
     v->nmis = 0;
     for (int o = 0; o < NO; ++o)
@@ -330,15 +350,13 @@ int show_map(const CorrRun& run, const Options& o, const int* axes, int k, int s
   const size_t total = static_cast<size_t>(nobj) + ncat + nsup;
   TrackedArray<double> X(total, "add", __LINE__);
   TrackedArray<double> Y(k > 1 ? total : 1, "add", __LINE__);
-  if (!X || !Y) {
-    warn(lex(16));
-    return ifsmth(-1, " ") || IND4 ? 1 : 0;
-  }
-  corr_points(run, axes[0], axis_divisor(ordin, run.values[axes[0]]), with_objects, o.categories,
-              o.supplementary ? supvar : -1, 0, X.get());
-  if (k > 1)
-    corr_points(run, axes[1], axis_divisor(ordin, run.values[axes[1]]), with_objects, o.categories,
-                o.supplementary ? supvar : -1, 0, Y.get());
+  if (!X || !Y) return refused();
+  const int sup = o.supplementary ? supvar : -1;
+  if (corr_points(run, axes[0], axis_divisor(ordin, run.values[axes[0]]), with_objects, o.categories, sup, 0,
+                  X.get()) < 0 ||
+      (k > 1 && corr_points(run, axes[1], axis_divisor(ordin, run.values[axes[1]]), with_objects, o.categories,
+                            sup, 0, Y.get()) < 0))
+    return refused();
   CorrMap map;
   map.run = &run;
   map.axes = k > 1 ? 2 : 1;
@@ -369,17 +387,19 @@ int corr_points(const CorrRun& run, int axis, double d, bool objects, bool categ
   const double* coord = run.coords.get() + static_cast<long>(axis) * run.G;
   const double lambda = run.values[axis];
   int n = 0;
-  const bool need_objects = objects || supvar >= 0;
-  std::vector<int> cats(static_cast<size_t>(run.Q));
-  std::vector<double> scores;
-  std::vector<char> known;
-  if (need_objects && !MTR) {
-    scores.resize(static_cast<size_t>(NO));
-    known.resize(static_cast<size_t>(NO));
+  const bool need_objects = (objects || supvar >= 0) && !MTR;
+  const int grd = supvar >= 0 && !MTR ? std::max(V[supvar]->U.Q.grd, 0) : 0;
+  TrackedArray<int> cats(static_cast<size_t>(run.Q), "add", __LINE__);
+  TrackedArray<double> scores(need_objects ? static_cast<size_t>(NO) : 1, "add", __LINE__);
+  TrackedArray<char> known(need_objects ? static_cast<size_t>(NO) : 1, "add", __LINE__);
+  TrackedArray<double> sum(static_cast<size_t>(grd), "add", __LINE__);
+  TrackedArray<long> count(static_cast<size_t>(grd), "add", __LINE__);
+  if (!cats || !scores || !known || !sum || !count) return -1;
+  if (need_objects) {
     for (int o = 0; o < NO; ++o) {
       for (int v = 0; v < run.Q; ++v) cats[static_cast<size_t>(v)] = cat_value(run.vars[v], o);
       int present = 0;
-      const double x = object_score(run.Q, run.cum.get(), cats.data(), coord, d, &present);
+      const double x = object_score(run.Q, run.cum.get(), cats.get(), coord, d, &present);
       scores[static_cast<size_t>(o)] = present ? x : absent;
       known[static_cast<size_t>(o)] = present > 0;
     }
@@ -396,9 +416,6 @@ int corr_points(const CorrRun& run, int axis, double d, bool objects, bool categ
   if (supvar >= 0 && !MTR) {
     // Mean score of the objects in each category, over the objects whose
     // category is known.
-    const int grd = V[supvar]->U.Q.grd;
-    std::vector<double> sum(static_cast<size_t>(std::max(grd, 0)), 0.0);
-    std::vector<long> count(sum.size(), 0);
     for (int o = 0; o < NO; ++o) {
       const int g = cat_value(supvar, o);
       const double x = scores[static_cast<size_t>(o)];
@@ -428,7 +445,11 @@ int corr_results(CorrRun& run) {
       if (r < 0) continue;
     }
     if (!o.map() && !o.reports && !o.save) continue;
-    std::vector<int> chosen(static_cast<size_t>(run.m), 0);
+    TrackedArray<int> chosen(static_cast<size_t>(run.m), "add", __LINE__);
+    if (!chosen) {
+      if (!refused()) return 0;
+      continue;
+    }
     int k = 0;
     if (run.m == 1 && o.map()) {
       chosen[0] = 0;
@@ -436,19 +457,20 @@ int corr_results(CorrRun& run) {
     } else {
       online_help(lex(279));
       const int maxsel = o.map() || (o.reports && MATR) ? 2 : run.m;
-      k = mselct(run.m, maxsel, lex(280), chosen.data());
+      k = mselct(run.m, maxsel, lex(280), chosen.get());
       if (k == 0) {
         if (!IND4) return 0;
         continue;
       }
     }
     if (o.map()) {
-      if (!show_map(run, o, chosen.data(), k, supvar)) return 0;
+      if (!show_map(run, o, chosen.get(), k, supvar)) return 0;
       continue;
     }
     if (o.reports) {
       for (int t = 0; t < k; ++t) {
         const int r = ordin ? ordrepr(run, chosen[static_cast<size_t>(t)]) : mulrepr(run, chosen[static_cast<size_t>(t)]);
+        if (r < 0) break;
         if (r == 0) {
           if (!IND4) return 0;
           break;
@@ -456,6 +478,6 @@ int corr_results(CorrRun& run) {
       }
       continue;
     }
-    if (!save_scores(run, chosen.data(), k)) return 0;
+    if (!save_scores(run, chosen.get(), k)) return 0;
   }
 }

@@ -372,25 +372,41 @@ TEST_F(CorranCommand, MapsAndSupplementaryVariable) {
 }
 
 TEST_F(CorranCommand, SurvivesEveryRefusedAllocation) {
+  // Each path of the results menu after the analysis of two and of three
+  // variables: the eigenvalue table, the reports on axis 1, saving the
+  // scores of axis 1, a map with the supplementary variable.
+  struct Path {
+    const char* what;
+    int line;
+    std::vector<uint16_t> keys;
+  };
+  const Path paths[] = {{"eigenvalue table", 3, {kEnter}},
+                        {"reports", 4, {kEnter, kEnter, kEnter, kEnter}},
+                        {"saved scores", 5, {kEnter, kEnter, kEnter}},
+                        {"supplementary variable", 2, {kEnter}}};
   hair_eye_sex();
-  for (const int q : {2, 3}) {
-    SCOPED_TRACE(q);
-    for (long n = 1; n < 200; ++n) {
-      fe.keys.clear();
-      script({kIns, kIns});
-      if (q == 3) script({kIns});
-      script({kEnter, kEnter});
-      choose_line(3);
-      script({kEnter, kEsc});
-      const long before = alloc_requests();
-      alloc_fail_at(n);
-      const int r = corran();
-      alloc_fail_at(0);
-      EXPECT_TRUE(r == 15 || r == 0);
-      EXPECT_EQ(alloc_live_blocks(), live) << n;
-      if (alloc_requests() - before < n) break;
+  for (const int q : {2, 3})
+    for (const auto& p : paths) {
+      SCOPED_TRACE(std::string(p.what) + (q == 2 ? ", two variables" : ", three variables"));
+      for (long n = 1; n < 400; ++n) {
+        fe.keys.clear();
+        script({kIns, kIns});
+        if (q == 3) script({kIns});
+        script({kEnter, kEnter});
+        choose_line(p.line);
+        fe.keys.insert(fe.keys.end(), p.keys.begin(), p.keys.end());
+        script({kEsc});
+        const long before = alloc_requests();
+        alloc_fail_at(n);
+        const int r = corran();
+        alloc_fail_at(0);
+        EXPECT_TRUE(r == 15 || r == 0);
+        drop_new();
+        while (NEW > 0) unregist(NEW_NUMBS[0]);
+        EXPECT_EQ(alloc_live_blocks(), live) << n;
+        if (alloc_requests() - before < n) break;
+      }
     }
-  }
 }
 
 }  // namespace
