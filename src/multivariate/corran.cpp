@@ -132,8 +132,8 @@ Pick check_matrix(CorrRun& run) {
   return Pick::matrix;
 }
 
-// The proportions of the simple form and its matrix. 1 done, else the
-// command's result.
+// The proportions of the simple form and its matrix. 1 done; on a failure
+// -(r + 1), where r is the command's result.
 int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m) {
   const long cells = static_cast<long>(run.nr) * run.nc;
   run.p = TrackedArray<double>(static_cast<size_t>(cells), "corran", __LINE__);
@@ -160,10 +160,10 @@ int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m)
   return 1;
 }
 
-// The Burt matrix of the multiple form, counted in one pass over the
-// objects. A missing category takes no part in any pair, and the
-// frequencies refer to the objects where the variable is present, so an
-// object without any known category changes nothing.
+// The Burt matrix of the multiple form (results as build_simple), counted
+// in one pass over the objects. A missing category takes no part in any
+// pair, and the frequencies refer to the objects where the variable is
+// present, so an object without any known category changes nothing.
 int build_multiple(CorrRun& run, double* s, const long* start, double* vec, int m) {
   const int q = run.Q, J = run.J;
   run.f = TrackedArray<double>(static_cast<size_t>(J), "corran", __LINE__);
@@ -216,8 +216,8 @@ int analyse(CorrRun& run) {
   process();
   online_help(lex(23));
   tri_starts(n, start.get());
-  const int built = ordin && (MTR || run.Q == 2) ? build_simple(run, s.get(), start.get(), vec.get(), m)
-                                                  : build_multiple(run, s.get(), start.get(), vec.get(), m);
+  const int built = ordin ? build_simple(run, s.get(), start.get(), vec.get(), m)
+                          : build_multiple(run, s.get(), start.get(), vec.get(), m);
   if (built < 0) return -built - 1;
 
   prepdisp();
