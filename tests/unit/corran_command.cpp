@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corran_fixture.h"
+#include "multivariate/add.h"
 #include "shell/commands.h"
 
 namespace {
@@ -369,6 +370,67 @@ TEST_F(CorranCommand, MapsAndSupplementaryVariable) {
     EXPECT_EQ(alloc_live_blocks(), live);
     NV = 0;
   }
+}
+
+TEST_F(CorranCommand, ObjectLimitIsThatOfTheDatabase) {
+  struct Case {
+    int objects;
+    bool refused;
+  };
+  const Case cases[] = {{8001, false}, {32767, false}, {32768, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.objects);
+    ActiveVars fresh;
+    fe.keys.clear();
+    fe.waits.clear();
+    std::vector<int> a(c.objects), b(c.objects);
+    for (int o = 0; o < c.objects; ++o) {
+      a[o] = o % 3;
+      b[o] = (o % 3 == 0) ? 0 : o % 2;
+    }
+    fresh.add_cat("A", 3, a);
+    fresh.add_cat("B", 2, b);
+    script({kIns, kIns, kEnter, kEsc});
+    EXPECT_EQ(corran(), 15);
+    EXPECT_EQ(seen("TOO MANY OBJECTS"), c.refused);
+    NV = 0;
+  }
+}
+
+TEST_F(CorranCommand, PointsOfObjectsCategoriesAndSupplementaryVariable) {
+  // Two variables of two categories and a supplementary one with a missing
+  // value; axis with eigenvalue 0.25 and standard coordinates (1, -1) and
+  // (2, -2). The divisor is sqrt((sqrt(0.25) + 1) / 2) = sqrt(0.75); the
+  // objects score (a + b) / (2 d) = (3, -1, 1, -3) / (2 d); a supplementary
+  // category's point is the mean of its objects whose category is known.
+  vars.add_cat("A", 2, {0, 0, 1, 1});
+  vars.add_cat("B", 2, {0, 1, 0, 1});
+  const int sup = vars.add_cat("S", 2, {0, 0, 1, IMISVAL});
+  base = NV;
+  ordin = 1;
+  MTR = 0;
+  CorrRun run;
+  run.Q = 2;
+  run.J = run.G = 4;
+  run.m = 1;
+  run.vars = TrackedArray<int>(3, "test", 0);
+  run.cum = TrackedArray<int>(3, "test", 0);
+  run.values = TrackedArray<double>(1, "test", 0);
+  run.coords = TrackedArray<double>(4, "test", 0);
+  run.vars[0] = 0;
+  run.vars[1] = 1;
+  run.cum[1] = 2;
+  run.cum[2] = 4;
+  run.values[0] = 0.25;
+  const double a[] = {1, -1, 2, -2};
+  for (int j = 0; j < 4; ++j) run.coords[j] = a[j];
+  const double d = std::sqrt(0.75);
+  double out[10] = {};
+  ASSERT_EQ(corr_points(run, 0, d, true, true, sup, 0, out), 10);
+  const double expected[] = {3 / (2 * d), -1 / (2 * d), 1 / (2 * d), -3 / (2 * d),  // objects
+                             d, -d, 2 * d, -2 * d,                                  // categories
+                             1 / (2 * d), 1 / (2 * d)};                             // S = 0, S = 1
+  for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[i], expected[i], 1e-12) << i;
 }
 
 TEST_F(CorranCommand, SurvivesEveryRefusedAllocation) {
