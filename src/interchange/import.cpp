@@ -205,7 +205,7 @@ int import_() {
     std::snprintf(label, sizeof label, "%s %d", lex(114), NV + 1);
     fastText(label, 8, 20);
     // The default name: "V" and the first free number from NV + 1 on.
-    char name[9] = "V";
+    char name[16] = "V";  // room for any number; names stay within 8 characters
     for (int k = NV + 1; k < 100000; ++k) {
       std::snprintf(name, sizeof name, "V%d", k);
       if (searchname(name) < 0) break;

@@ -33,9 +33,9 @@ int pick_file(const char* mask, std::string& file) {
     int room = 1;
     char sel[1][13] = {};
     if (setpath(path, &room, sel) != 1) return IND4 ? -1 : 0;
-    std::string p = path;
-    while (!p.empty() && p.back() == ' ') p.pop_back();
-    if (p.empty()) p = ".";
+    size_t len = std::strlen(path);
+    while (len > 0 && path[len - 1] == ' ') --len;
+    std::string p = len ? std::string(path, len) : std::string(".");
     if (is_directory(p) || has_wildcard(p)) {
       // Offer the directory's files in the panel.
       char pbuf[80];

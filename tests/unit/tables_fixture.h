@@ -2,6 +2,7 @@
 // for the tests of the table engines. Values are category indices
 // (IMISVAL for missing) or continuous values (DMISVAL for missing).
 #pragma once
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -25,8 +26,8 @@ class ActiveVars {
   int add_cat(const std::string& name, int grd, std::vector<int> values, const char* scale = "nom") {
     auto v = std::make_unique<Var>();
     std::memset(&v->ref, 0, sizeof v->ref);
-    std::strncpy(v->ref.name, name.c_str(), 8);
-    std::strncpy(v->ref.scale, scale, 3);
+    std::snprintf(v->ref.name, sizeof v->ref.name, "%.8s", name.c_str());
+    std::snprintf(v->ref.scale, sizeof v->ref.scale, "%.3s", scale);
     v->ints = std::move(values);
     v->names.assign(13 * grd, 0);
     v->freq.assign(grd, 0);
@@ -55,7 +56,7 @@ class ActiveVars {
   int add_con(const std::string& name, std::vector<double> values) {
     auto v = std::make_unique<Var>();
     std::memset(&v->ref, 0, sizeof v->ref);
-    std::strncpy(v->ref.name, name.c_str(), 8);
+    std::snprintf(v->ref.name, sizeof v->ref.name, "%.8s", name.c_str());
     std::strcpy(v->ref.scale, "con");
     v->dbls = std::move(values);
     double sum = 0;
