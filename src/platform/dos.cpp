@@ -33,12 +33,12 @@ const std::map<int, std::string>& mapped_drives() {
     parsed_from = env().drives;
     drives = [] {
     std::map<int, std::string> m;
-    const std::string& spec = env().drives;
+    const std::string& mapping = env().drives;
     size_t pos = 0;
-    while (pos < spec.size()) {
-      size_t comma = spec.find(',', pos);
-      if (comma == std::string::npos) comma = spec.size();
-      std::string item = spec.substr(pos, comma - pos);
+    while (pos < mapping.size()) {
+      size_t comma = mapping.find(',', pos);
+      if (comma == std::string::npos) comma = mapping.size();
+      std::string item = mapping.substr(pos, comma - pos);
       pos = comma + 1;
       if (item.size() < 3 || item[1] != '=' || !std::isalpha(uint8_t(item[0]))) continue;
       int d = std::toupper(uint8_t(item[0])) - 'A';

@@ -88,13 +88,13 @@ struct Cols {
   std::vector<std::vector<double>> d;
   std::vector<std::vector<int>> i;
   std::vector<ImportColumn> cols;
-  Cols(const std::vector<std::pair<int, bool>>& spec, int objects) {
-    d.resize(spec.size(), std::vector<double>(size_t(objects), -1));
-    i.resize(spec.size(), std::vector<int>(size_t(objects), -1));
-    for (size_t k = 0; k < spec.size(); ++k) {
+  Cols(const std::vector<std::pair<int, bool>>& columns, int objects) {
+    d.resize(columns.size(), std::vector<double>(size_t(objects), -1));
+    i.resize(columns.size(), std::vector<int>(size_t(objects), -1));
+    for (size_t k = 0; k < columns.size(); ++k) {
       ImportColumn c;
-      c.pos = spec[k].first;
-      c.continuous = spec[k].second;
+      c.pos = columns[k].first;
+      c.continuous = columns[k].second;
       c.miss = "9999";
       c.dval = d[k].data();
       c.ival = i[k].data();
