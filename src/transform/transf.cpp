@@ -64,28 +64,6 @@ std::string condition_text(const Condition& c, bool deletion) {
   return t;
 }
 
-void con_stats(VARREF* v) {
-  int n = 0;
-  double sum = 0, mx = 0, mn = 0;
-  for (unsigned o = 0; o < v->nval; ++o) {
-    const double x = v->U.C.ptr[o];
-    if (x == DMISVAL) continue;
-    if (n == 0) mx = mn = x;
-    mx = std::max(mx, x);
-    mn = std::min(mn, x);
-    sum += x;
-    ++n;
-  }
-  v->nmis = static_cast<int>(v->nval) - n;
-  v->U.C.max = mx;
-  v->U.C.min = mn;
-  v->U.C.mean = n > 0 ? sum / n : 0;
-  double ss = 0;
-  for (unsigned o = 0; o < v->nval; ++o)
-    if (v->U.C.ptr[o] != DMISVAL) ss += (v->U.C.ptr[o] - v->U.C.mean) * (v->U.C.ptr[o] - v->U.C.mean);
-  const double var = n > 1 ? ss / (n - 1) : 0;
-  v->U.C.stdev = var > 1e-7 ? std::sqrt(var) : 0;
-}
 
 int keep_objects(const unsigned char* keep) {
   TrackedArray<int> work(2 * kMaxCats, "transf", __LINE__);

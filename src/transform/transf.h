@@ -37,10 +37,6 @@ int keep_objects(const unsigned char* keep);
 // The same with a work table of 2 * kMaxCats integers, so nothing can fail.
 void keep_objects(const unsigned char* keep, int* work);
 
-// Statistics of a continuous variable over its values other than DMISVAL:
-// nmis, mean, sample standard deviation (0 unless the variance exceeds
-// 1e-7), extremes seeded from the first value.
-void con_stats(VARREF* v);
 
 // Appends text to v's note when the result stays below limit characters
 // and memory allows. 1 appended, 0 left as it was.

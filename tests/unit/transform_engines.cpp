@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/common5.h"
 #include "db_fixture.h"
 #include "transform/aggreg.h"
 #include "transform/categ.h"
