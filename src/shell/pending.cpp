@@ -5,8 +5,6 @@
 #include "shell/globals.h"
 
 int determ_a() { return not_built(12); }
-int fact_group() { return not_built(26); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
 int trec() { return not_built(37); }
-int etalons() { return not_built(38); }

@@ -1,0 +1,231 @@
+// fact_gro: command 26, factor grouping.
+#include "transform/fact_gro.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "database/_alloc.h"
+#include "database/catal.h"
+#include "database/common1.h"
+#include "database/globals.h"
+#include "database/param.h"
+#include "graphics/tavopoly.h"
+#include "shell/commands.h"
+#include "shell/globals.h"
+#include "shell/tavo.h"
+#include "tables/prttab.h"
+#include "tables/table.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+void group_means(const int* vars, int f, int factor, int w, int n, int* count, double* means, double* devs) {
+  const VARREF* fv = V[factor];
+  for (int g = 0; g < w; ++g) count[g] = 0;
+  for (int h = 0; h < f; ++h) {
+    const VARREF* xv = V[vars[h]];
+    double* sum = means + static_cast<size_t>(h) * w;
+    double* sq = devs + static_cast<size_t>(h) * w;
+    for (int g = 0; g < w; ++g) sum[g] = sq[g] = 0;
+    for (int j = 0; j < n; ++j) {
+      const int g = fv->U.Q.ptr ? fv->U.Q.ptr[j] : get_ival(factor, j);
+      // A category index outside the factor's categories is treated as
+      // missing, so a damaged value never reaches past the tables.
+      if (g == IMISVAL || g < 0 || g >= w) continue;
+      const double x = xv->U.C.ptr ? xv->U.C.ptr[j] : get_dval(vars[h], j);
+      if (x == DMISVAL) continue;
+      ++count[g];
+      sum[g] += x;
+      sq[g] += x * x;
+    }
+    for (int g = 0; g < w; ++g) {
+      const int c = count[g];
+      count[g] = 0;
+      if (c == 0) continue;
+      const double mean = sum[g] / c;
+      const double var = c <= 1 ? 0 : sq[g] / (c - 1) - c * mean * mean / (c - 1);
+      sum[g] = mean;
+      sq[g] = var >= 1e-6 ? std::sqrt(var) : 0;
+    }
+  }
+}
+
+namespace {
+
+constexpr int kMaxChosen = 5;
+constexpr int kCode = 26;
+
+// The code after a refused allocation.
+int no_memory() {
+  warn(lex(16));
+  const int r = ifsmth(-1, "space");
+  return r == 0 && !IND4 ? 0 : kCode;
+}
+
+// The per-factor tables.
+struct Tables {
+  TrackedArray<char> rlabels;
+  TrackedArray<int> count;
+  TrackedArray<double> means, devs, rm1, rm2, cm1, cm2;
+  bool allocate(int f, int w) {
+    *this = Tables();
+    rlabels = TrackedArray<char>(static_cast<size_t>(13) * f, "fact_gro", __LINE__);
+    count = TrackedArray<int>(w, "fact_gro", __LINE__);
+    means = TrackedArray<double>(static_cast<size_t>(f) * w, "fact_gro", __LINE__);
+    devs = TrackedArray<double>(static_cast<size_t>(f) * w, "fact_gro", __LINE__);
+    rm1 = TrackedArray<double>(f, "fact_gro", __LINE__);
+    rm2 = TrackedArray<double>(f, "fact_gro", __LINE__);
+    cm1 = TrackedArray<double>(w, "fact_gro", __LINE__);
+    cm2 = TrackedArray<double>(w, "fact_gro", __LINE__);
+    return rlabels && count && means && devs && rm1 && rm2 && cm1 && cm2;
+  }
+};
+
+// Clears the on-disk buffers when the command ends.
+struct DiskRelease {
+  ~DiskRelease() {
+    if (EACHREAD) frmem();
+  }
+};
+
+void show_title(const char* factor) {
+  // The title text comes from the lexicon: its "%s" is replaced here, never
+  // handed to printf, so a stray directive in the file is shown as written.
+  std::string t = lex(210);
+  const size_t at = t.find("%s");
+  if (at != std::string::npos) t.replace(at, 2, factor);
+  if (t.size() > 80) t.resize(80);
+  const int len = static_cast<int>(t.size());
+  d_write(SCR, t.c_str(), 3, (80 - len) / 2 > 0 ? (80 - len) / 2 : 1);
+}
+
+enum class Step { Variables, Factor, Compute, Show };
+
+}  // namespace
+
+int fact_group() {
+  DiskRelease release;
+  TrackedArray<char> slots(static_cast<size_t>(9) * kMaxChosen, "fact_gro", __LINE__);
+  TrackedArray<int> vars(kMaxChosen, "fact_gro", __LINE__);
+  if (!slots || !vars) return no_memory();
+  auto names = reinterpret_cast<char(*)[9]>(slots.get());
+  char factor_name[9] = "";
+  char fslot[1][9];
+  int f = 0, n = 0, factor = -1, w = 0;
+  bool shown = false;
+  Tables tab;
+  int layout = 222, extremes = 0, decimals = 5;
+  char status[81];
+  Step step = Step::Variables;
+  for (;;) {
+    switch (step) {
+      case Step::Variables: {
+        workarea_set();
+        online_help(lex(56));
+        const int k = catal(0, names, 1000 + kMaxChosen, 'c');
+        if (k == 0) return 0;
+        if (k < 0) return kCode;
+        f = k > kMaxChosen ? kMaxChosen : k;
+        bool again = false;
+        for (int i = 0; i < f && !again; ++i) {
+          vars[i] = searchname(names[i]);
+          if (vars[i] < 0) return kCode;
+          if (i == 0) n = static_cast<int>(V[vars[0]]->nval);
+          if (static_cast<int>(V[vars[i]]->nval) != n) {
+            warn(lex(80));
+            if (!ifsmth(-1, " ")) return IND4 ? kCode : 0;
+            again = true;
+          }
+        }
+        if (!again) step = Step::Factor;
+        break;
+      }
+      case Step::Factor: {
+        online_help(lex(207));
+        const int k = catal(0, fslot, 1, 'q');
+        if (k == 0) return 0;
+        if (k < 0) {
+          step = shown ? Step::Compute : Step::Variables;
+          break;
+        }
+        const int fi = searchname(fslot[0]);
+        if (fi < 0) return kCode;
+        if (static_cast<int>(V[fi]->nval) != n || V[fi]->U.Q.grd < 1) {
+          // A factor with no categories has nothing to group by.
+          warn(lex(V[fi]->U.Q.grd < 1 ? 522 : 80));
+          if (!ifsmth(-1, " ")) return IND4 ? kCode : 0;
+          break;
+        }
+        factor = fi;
+        std::snprintf(factor_name, sizeof factor_name, "%s", fslot[0]);
+        step = Step::Compute;
+        break;
+      }
+      case Step::Compute: {
+        w = V[factor]->U.Q.grd;
+        tab = Tables();
+        if (!tab.allocate(f, w)) return no_memory();
+        workarea_set();
+        process();
+        online_help(lex(23));
+        clear_disk_failure();
+        group_means(vars.get(), f, factor, w, n, tab.count.get(), tab.means.get(), tab.devs.get());
+        if (disk_read_failed()) return kCode;
+        for (int h = 0; h < f; ++h) {
+          std::strncpy(&tab.rlabels[13 * h], V[vars[h]]->name, 12);
+          tab.rm1[h] = V[vars[h]]->U.C.mean;
+          tab.rm2[h] = V[vars[h]]->U.C.stdev;
+        }
+        tab.cm1[0] = EXCLUDED_CELL;
+        tab.cm2[0] = EXCLUDED_CELL;
+        layout = 222;
+        extremes = 0;
+        decimals = 5;
+        std::snprintf(status, sizeof status, "%s", lex(581));
+        step = Step::Show;
+        break;
+      }
+      case Step::Show: {
+        workarea_set();
+        show_title(factor_name);
+        wt();
+        shown = true;
+        double total1 = EXCLUDED_CELL, total2 = EXCLUDED_CELL;
+        const int r = prttab(tab.rlabels.get(), V[factor]->U.Q.cnm, f, w, tab.means.get(), tab.devs.get(),
+                             tab.rm1.get(), tab.rm2.get(), tab.cm1.get(), tab.cm2.get(), &total1, &total2, layout,
+                             extremes, decimals, status);
+        if (CL == 13) return kCode;
+        if (r == 0) return IND4 ? kCode : 0;
+        if (r == 1) return kCode;
+        if (r == 62) {
+          if (change_format(&extremes, &decimals, &layout) || IND4) break;
+          return 0;
+        }
+        if (r != 64) {
+          step = Step::Factor;
+          break;
+        }
+        // The charts: the means, then the standard deviations; Enter in the
+        // second shows the means again.
+        for (;;) {
+          int c = poligons(tab.means.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(231), lex(654), "",
+                           factor_name);
+          workarea_set();
+          menu(2);
+          if (c == 0) return 0;
+          if (IND4) break;
+          if (CH == 45) quit();
+          c = poligons(tab.devs.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(232), lex(655), "",
+                       factor_name);
+          workarea_set();
+          menu(2);
+          if (c == 0) return 0;
+          if (CH == 45) quit();
+          if (CL != 13) break;
+        }
+        break;
+      }
+    }
+  }
+}
