@@ -28,24 +28,32 @@ void group_means(const int* vars, int f, int factor, int w, int n, int* count, d
     double* sum = means + static_cast<size_t>(h) * w;
     double* sq = devs + static_cast<size_t>(h) * w;
     for (int g = 0; g < w; ++g) sum[g] = sq[g] = 0;
-    for (int j = 0; j < n; ++j) {
-      const int g = fv->U.Q.ptr ? fv->U.Q.ptr[j] : get_ival(factor, j);
-      // A category index outside the factor's categories is treated as
-      // missing, so a damaged value never reaches past the tables.
-      if (g == IMISVAL || g < 0 || g >= w) continue;
-      const double x = xv->U.C.ptr ? xv->U.C.ptr[j] : get_dval(vars[h], j);
-      if (x == DMISVAL) continue;
-      ++count[g];
-      sum[g] += x;
-      sq[g] += x * x;
+    // Two passes: the sums give the means, then the squared deviations from
+    // them give the variance without the cancellation of sum(x^2) - n*mean^2
+    // on values far from zero.
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int j = 0; j < n; ++j) {
+        const int g = fv->U.Q.ptr ? fv->U.Q.ptr[j] : get_ival(factor, j);
+        // A category index outside the factor's categories is treated as
+        // missing, so a damaged value never reaches past the tables.
+        if (g == IMISVAL || g < 0 || g >= w) continue;
+        const double x = xv->U.C.ptr ? xv->U.C.ptr[j] : get_dval(vars[h], j);
+        if (x == DMISVAL) continue;
+        if (pass == 0) {
+          ++count[g];
+          sum[g] += x;
+        } else {
+          sq[g] += (x - sum[g]) * (x - sum[g]);
+        }
+      }
+      if (pass == 0)
+        for (int g = 0; g < w; ++g)
+          if (count[g]) sum[g] /= count[g];
     }
     for (int g = 0; g < w; ++g) {
       const int c = count[g];
       count[g] = 0;
-      if (c == 0) continue;
-      const double mean = sum[g] / c;
-      const double var = c <= 1 ? 0 : sq[g] / (c - 1) - c * mean * mean / (c - 1);
-      sum[g] = mean;
+      const double var = c <= 1 ? 0 : sq[g] / (c - 1);
       sq[g] = var >= 1e-6 ? std::sqrt(var) : 0;
     }
   }
