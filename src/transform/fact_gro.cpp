@@ -105,7 +105,8 @@ void show_title(const char* factor) {
   if (at != std::string::npos) t.replace(at, 2, factor);
   if (t.size() > 80) t.resize(80);
   const int len = static_cast<int>(t.size());
-  d_write(SCR, t.c_str(), 3, (80 - len) / 2 > 0 ? (80 - len) / 2 : 1);
+  // Row 2: the viewer clears rows 3 to 23 when it draws.
+  d_write(SCR, t.c_str(), 2, (80 - len) / 2 > 0 ? (80 - len) / 2 : 1);
 }
 
 enum class Step { Variables, Factor, Compute, Show };
