@@ -7,4 +7,3 @@
 int determ_a() { return not_built(12); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
-int trec() { return not_built(37); }
