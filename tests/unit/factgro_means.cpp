@@ -141,6 +141,43 @@ TEST_F(FactGroCommand, DialoguePaths) {
   }
 }
 
+// Esc in the factor choice: before any table back to the variables, after
+// a table the previous factor's table again.
+TEST_F(FactGroCommand, EscInTheFactorChoice) {
+  add_cat("H", {1, 2}, {0, 0, 1, 1});
+  live = alloc_live_blocks();
+  const uint16_t kF5 = 0x3F00;
+  const struct {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int result;
+    int tables;  // screens read with the table behind them
+  } cases[] = {
+      {"before a table", {ch('+'), kEnter, kEsc, kEsc}, 26, 0},
+      // The viewer, the factor list over it, the viewer again.
+      {"after a table", {ch('+'), kEnter, kEnter, kF5, kEsc, kEnter}, 26, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fe.keys.assign(c.keys.begin(), c.keys.end());
+    fe.screens.clear();
+    EXPECT_EQ(fact_group(), c.result);
+    EXPECT_TRUE(fe.keys.empty());
+    int tables = 0;
+    for (const auto& scr : fe.screens) {
+      std::string all(reinterpret_cast<const char*>(scr.data()), scr.size());
+      std::string chars;
+      for (size_t i = 0; i < all.size(); i += 2) chars += all[i];
+      // The viewer's row labels stand against its column bar.
+      const std::string bar(1, static_cast<char>(VBAR));
+      if (chars.find("X   " + bar) != std::string::npos && chars.find("Y   " + bar) != std::string::npos)
+        ++tables;
+    }
+    EXPECT_EQ(tables, c.tables);
+    EXPECT_EQ(alloc_live_blocks(), live);
+  }
+}
+
 // Variables of different lengths are refused with a message, and nothing
 // is computed.
 TEST_F(FactGroCommand, DifferentLengthsAreRefused) {
