@@ -4,6 +4,5 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 
-int determ_a() { return not_built(12); }
 int evhyp() { return not_built(MET); }
 int dinclass() { return not_built(36); }
