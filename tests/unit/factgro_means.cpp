@@ -178,6 +178,27 @@ TEST_F(FactGroCommand, EscInTheFactorChoice) {
   }
 }
 
+// A factor without categories has nothing to group by: refused with a
+// message, no table is built.
+TEST_F(FactGroCommand, FactorWithoutCategoriesIsRefused) {
+  const int e = add_cat("E", {1}, {IMISVAL, IMISVAL, IMISVAL, IMISVAL});
+  V[e]->U.Q.grd = 0;
+  live = alloc_live_blocks();
+  fe.keys.clear();
+  script({ch('+'), kEnter, uitest::kDown, kEnter, kEsc});
+  fe.screens.clear();
+  EXPECT_EQ(fact_group(), 26);
+  EXPECT_TRUE(fe.keys.empty());
+  const std::string bar(1, static_cast<char>(VBAR));
+  for (const auto& scr : fe.screens) {
+    std::string chars;
+    for (size_t i = 0; i < scr.size(); i += 2) chars += static_cast<char>(scr[i]);
+    EXPECT_EQ(chars.find("X   " + bar), std::string::npos);
+  }
+  EXPECT_EQ(alloc_live_blocks(), live);
+  V[e]->U.Q.grd = 1;
+}
+
 // Variables of different lengths are refused with a message, and nothing
 // is computed.
 TEST_F(FactGroCommand, DifferentLengthsAreRefused) {
