@@ -1,0 +1,532 @@
+// coran1t: the one-axis display of correspondence points.
+#include "multivariate/coran1t.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "database/_alloc.h"
+#include "database/ref.h"
+#include "database/globals.h"
+#include "graphics/graph.h"
+#include "graphics/lev_util.h"
+#include "multivariate/add1.h"
+#include "multivariate/corran.h"
+#include "platform/bgi/graphics.h"
+#include "platform/keyboard.h"
+#include "shell/globals.h"
+#include "ui/messages.h"
+#include "ui/showhelp.h"
+
+int axis_pixel(double v, double min, double scale) { return static_cast<int>((v - min) * scale + 5); }
+
+void label_groups(const int* px, int n, int* count) {
+  for (int i = 0; i < n; ++i) count[i] = 1;
+  for (int i = 0; i < n; ++i) {
+    if (!count[i]) continue;
+    for (int j = i + 1; j < n; ++j)
+      if (count[j] && px[j] == px[i]) {
+        ++count[i];
+        count[j] = 0;
+      }
+  }
+}
+
+std::string group_label(const char* names, int i, int count) {
+  if (count >= 2) return std::to_string(count);
+  if (!names) return std::string();
+  const char* p = names + 13 * static_cast<long>(i);
+  return std::string(p, strnlen(p, 12));
+}
+
+namespace {
+
+constexpr int kRows = 0, kCols = 1;
+
+// One side of the display: the points, their pixels, label places and
+// underline flags.
+struct Side {
+  const double* v = nullptr;
+  int n = 0;
+  const char* names = nullptr;
+  TrackedArray<int> px, count, lx, ly;
+  TrackedArray<char> under;
+  int shown = -1;  // points in the box when the information line was written
+  int colour = 0;
+  int infoy = 0;
+  int entry = 0;
+  const char* many = "";
+};
+
+struct Display {
+  Side s[2];
+  int Y = 0;
+  double min = 0, scale = 0;
+  int infox = 0;
+  bool labels = true;
+  int axis = 0;
+};
+
+bool in_box_x(int px) { return box.x < px && px < box.x + box.w; }
+
+std::string label_of(const Side& d, int i) { return group_label(d.names, i, d.count[i]); }
+
+// Label i (text, and its leader when it is far enough from the point).
+void draw_label(const Display& D, const Side& d, int i) {
+  if (!d.count[i] || d.lx[i] < 0) return;
+  const std::string t = label_of(d, i);
+  out_textmarkj(d.lx[i], d.ly[i], t.c_str(), d.colour);
+  const int L = static_cast<int>(t.size()) * font1.width;
+  dr_dash_line(d.px[i], D.Y, d.lx[i] - L / 2, d.ly[i], t.c_str(), d.colour);
+}
+
+void underline(const Side& d, int i) {
+  const std::string t = label_of(d, i);
+  draw_undlinej(d.lx[i], d.ly[i], d.colour, t.c_str());
+}
+
+void all_names(const Display& D, Side& d) {
+  for (int i = 0; i < d.n; ++i) draw_label(D, d, i);
+}
+
+// Erases every label and underline (all drawn in exclusive-or).
+void erase_names(const Display& D, Side& d) {
+  for (int i = 0; i < d.n; ++i) {
+    if (!d.count[i] || d.lx[i] < 0) continue;
+    if (d.under[i]) underline(d, i);
+    d.under[i] = 0;
+    draw_label(D, d, i);
+  }
+}
+
+void info_line(const Display& D, Side& d) {
+  int k = 0, last = -1;
+  for (int i = 0; i < d.n; ++i)
+    if (in_box_x(d.px[i])) {
+      ++k;
+      last = i;
+    }
+  if (k == d.shown) return;
+  setwrmode(COPY_PUT);
+  setFont(font1);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  char text[64];
+  if (k >= 2 && d.shown >= 2) {
+    // Only the number changes.
+    const int x = D.infox + 10 * font1.width;
+    setfillstyle(SOLID_FILL, 0);
+    bar(x, d.infoy, devmax_x, d.infoy + font1.height + 2);
+    std::snprintf(text, sizeof text, "%d", k);
+    setcolor(d.colour);
+    outtextxy(x, d.infoy, text);
+  } else {
+    setfillstyle(SOLID_FILL, 0);
+    bar(D.infox, d.infoy, devmax_x, d.infoy + font1.height + 2);
+    text[0] = '\0';
+    if (k >= 2) {
+      std::snprintf(text, sizeof text, d.many, lex(d.entry), k);
+    } else if (k == 1) {
+      const std::string name = group_label(d.names, last, 1);
+      std::snprintf(text, sizeof text, "%s: %s", lex(d.entry), name.c_str());
+    }
+    setcolor(d.colour);
+    if (*text) outtextxy(D.infox + (k >= 2 ? font1.width : 0), d.infoy, text);
+  }
+  d.shown = k;
+}
+
+void mark_labels(Side& d) {
+  for (int i = 0; i < d.n; ++i) {
+    if (!d.count[i] || d.lx[i] < 0) continue;
+    const char want = in_box_x(d.px[i]) ? 1 : 0;
+    if (want != d.under[i]) {
+      underline(d, i);
+      d.under[i] = want;
+    }
+  }
+}
+
+void draw_screen(Display& D) {
+  setwrmode(COPY_PUT);
+  cleardevice();
+  out_titl(lex(298), headColor, 0);
+  out_helpline(lex(D.labels ? 632 : 228), helpColor, 0);
+  setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+  setcolor(7);
+  line(0, D.Y, devmax_x, D.Y);
+  const int zero = axis_pixel(0, D.min, D.scale);
+  const int h1 = font1.height;
+  line(zero, D.Y - 2 * h1, zero, D.Y + 2 * h1);
+  setFont(font2);
+  settextjustify(CENTER_TEXT, BOTTOM_TEXT);
+  outtextxy(zero, D.Y - 2 * h1 - 1, "0");
+  char cap[96];
+  std::snprintf(cap, sizeof cap, "%s  %d   ", lex(296), D.axis + 1);
+  const int room = font2.width > 0 ? devmax_x / font2.width : 80;
+  if (room > 3 && static_cast<int>(std::strlen(cap)) >= room) {
+    cap[room - 2] = '#';
+    cap[room - 1] = '\0';
+  }
+  setcolor(15);
+  settextjustify(RIGHT_TEXT, TOP_TEXT);
+  outtextxy(devmax_x - font2.width, D.Y + 6 * h1, cap);
+  setFont(font1);
+  settextjustify(LEFT_TEXT, TOP_TEXT);
+  const int r = rcircle * 3 / 2, x2 = 2 * rcircle;
+  const Side& rows = D.s[kRows];
+  setcolor(rows.colour);
+  for (int i = 0; i < rows.n; ++i) {
+    putpixel(rows.px[i], D.Y, rows.colour);
+    circle(rows.px[i], D.Y, r);
+  }
+  const Side& cols = D.s[kCols];
+  setcolor(cols.colour);
+  for (int i = 0; i < cols.n; ++i) {
+    line(cols.px[i] - x2, D.Y - x2, cols.px[i] + x2, D.Y + x2);
+    line(cols.px[i] - x2, D.Y + x2, cols.px[i] + x2, D.Y - x2);
+  }
+  setwrmode(XOR_PUT);
+  for (Side& d : D.s) {
+    d.shown = -1;
+    for (int i = 0; i < d.n; ++i) d.under[i] = 0;
+    if (D.labels) all_names(D, d);
+  }
+  draw_box();
+}
+
+// Deletes the labels of the groups inside the box.
+void delete_in_box(Display& D) {
+  for (Side& d : D.s)
+    for (int i = 0; i < d.n; ++i) {
+      if (!d.count[i] || d.lx[i] < 0 || !in_box_x(d.px[i])) continue;
+      if (d.under[i]) underline(d, i);
+      d.under[i] = 0;
+      draw_label(D, d, i);
+      d.lx[i] = -1;
+    }
+}
+
+// Moves label i with the keyboard; false when the user chose to leave.
+bool move_markert(Display& D, Side& d, int i) {
+  const std::string t = label_of(d, i);
+  const int L = static_cast<int>(t.size()) * font1.width;
+  const int h2 = font2.height;
+  int x = d.lx[i], y = d.ly[i];
+  const int ox = x, oy = y;
+  auto show = [&]() {
+    out_textmarkj(x, y, t.c_str(), d.colour);
+    dr_end_eff(x - L / 2, y, t.c_str(), d.colour);
+    dr_dash_line(d.px[i], D.Y, x - L / 2, y, t.c_str(), d.colour);
+  };
+  draw_label(D, d, i);  // erase it where it is
+  show();
+  for (;;) {
+    const uint16_t key = pc::read_key();
+    CL = key & 0xFF;
+    CH = key >> 8;
+    if (CL == 27 || CL == 13 || (CL == 0 && CH == 82)) {
+      show();
+      if (CL == 27) {
+        x = ox;
+        y = oy;
+      }
+      d.lx[i] = x;
+      d.ly[i] = y;
+      draw_label(D, d, i);
+      return true;
+    }
+    bool coarse = shift_down() != 0;
+    int dx = 0, dy = 0;
+    if (CL == 0 || CL == 0xE0) {
+      switch (CH) {
+        case 75: dx = -1; break;
+        case 77: dx = 1; break;
+        case 72: dy = -1; break;
+        case 80: dy = 1; break;
+        case 68:
+          if (graph_yes_no(lex(52))) return false;
+          continue;
+        default: continue;
+      }
+    } else if (CL == '4' || CL == '6' || CL == '8' || CL == '2') {
+      coarse = true;
+      dx = CL == '4' ? -1 : CL == '6' ? 1 : 0;
+      dy = CL == '8' ? -1 : CL == '2' ? 1 : 0;
+    } else {
+      continue;
+    }
+    const int step = coarse ? 10 : 2;
+    const int mx = coarse ? 12 : L / 2 + 2, top = coarse ? 2 * h2 + 6 : 2 * h2 + 1;
+    const int bottom = coarse ? h2 + 7 : h2 + 2;
+    int nx = x + dx * step, ny = y + dy * step;
+    if (nx < mx) nx = mx;
+    if (nx > devmax_x - mx) nx = devmax_x - mx;
+    if (ny < top) ny = top;
+    if (ny > devmax_y - bottom) ny = devmax_y - bottom;
+    if (nx == x && ny == y) continue;
+    show();
+    x = nx;
+    y = ny;
+    show();
+  }
+}
+
+// Enter: the one group in the box (rows first) is moved. false to leave.
+bool enter_key(Display& D) {
+  int found[2] = {0, 0}, which[2] = {-1, -1};
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < D.s[k].n; ++i)
+      if (D.s[k].count[i] && D.s[k].lx[i] >= 0 && in_box_x(D.s[k].px[i])) {
+        ++found[k];
+        which[k] = i;
+      }
+  int side = -1;
+  if (found[kRows] == 1) side = kRows;
+  else if (found[kRows] == 0 && found[kCols] == 1) side = kCols;
+  else if (found[kRows] + found[kCols] > 1) {
+    warn1(lex(634), 3);
+    return true;
+  }
+  if (side < 0) return true;
+  Side& d = D.s[side];
+  const int i = which[side];
+  if (d.under[i]) underline(d, i);
+  d.under[i] = 0;
+  const bool stay = move_markert(D, d, i);
+  return stay;
+}
+
+bool reopen(Display& D) {
+  if (!open_chart_graphics()) return false;
+  draw_screen(D);
+  return true;
+}
+
+int run(Display& D) {
+  for (;;) {
+    info_line(D, D.s[kRows]);
+    info_line(D, D.s[kCols]);
+    setwrmode(XOR_PUT);
+    if (D.labels) {
+      mark_labels(D.s[kRows]);
+      mark_labels(D.s[kCols]);
+    }
+    const uint16_t key = pc::read_key();
+    CL = key & 0xFF;
+    CH = key >> 8;
+    const bool shift = shift_down() != 0;
+    setwrmode(XOR_PUT);
+    if (CL == 27) return 1;
+    if (CL == 13) {
+      if (D.labels && !enter_key(D)) return 1;
+      continue;
+    }
+    if (CL >= '1' && CL <= '9') {
+      switch (CL) {
+        case '7': draw_box(); box.w += box.x - 2; box.x = 2; draw_box(); break;
+        case '1': draw_box(); box.w = box.x2 - box.x - 2; draw_box(); break;
+        case '4': box_compr_x(); break;
+        case '6': box_grow_x(); break;
+        case '3': repeat(5, box_compr_x); break;
+        case '9': repeat(5, box_grow_x); break;
+        default: break;
+      }
+      continue;
+    }
+    if (CL != 0 && CL != 0xE0) continue;
+    switch (CH) {
+      case 75: shift ? box_compr_x() : box_left(); break;   // Left
+      case 77: shift ? box_grow_x() : box_right(); break;   // Right
+      case 115: repeat(3, box_left); break;                 // Ctrl+Left
+      case 116: repeat(3, box_right); break;                // Ctrl+Right
+      case 73:                                              // PgUp
+        if (shift) repeat(3, box_grow_x);
+        else if (box.x + box.w + 2 < box.x2) { draw_box(); box.x += 2; draw_box(); }
+        break;
+      case 81:                                              // PgDn
+        if (shift) repeat(3, box_compr_x);
+        else if (box.x - 2 > box.x1) { draw_box(); box.x -= 2; draw_box(); }
+        break;
+      case 71:                                              // Home
+        draw_box();
+        if (shift) box.w += box.x - 2;
+        box.x = 2;
+        draw_box();
+        break;
+      case 79:                                              // End
+        draw_box();
+        if (shift) box.w = box.x2 - box.x - 2;
+        else box.x = box.x2 - box.w - 2;
+        draw_box();
+        break;
+      case 83:                                              // Del
+        if (D.labels) delete_in_box(D);
+        break;
+      case 66:                                              // F8
+        if (D.labels) {
+          for (Side& d : D.s) erase_names(D, d);
+          D.labels = false;
+        } else {
+          D.labels = true;
+          for (Side& d : D.s) all_names(D, d);
+        }
+        setwrmode(COPY_PUT);
+        out_helpline(lex(D.labels ? 632 : 228), helpColor, 0);
+        setwrmode(XOR_PUT);
+        break;
+      case 67:                                              // F9
+        setwrmode(COPY_PUT);
+        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        setwrmode(XOR_PUT);
+        break;
+      case 68:                                              // F10
+        if (graph_yes_no(lex(518))) return 0;
+        break;
+      case 59: {                                            // F1
+        closegraph();
+        const int h = help("15");
+        if (h == -3) warn1(lex(16), 3);
+        else if (h == -2) warn1(lex(36), 3);
+        else if (h < 0) warn1(lex(35), 3);
+        if (!reopen(D)) return -1;
+        break;
+      }
+      case 60:                                              // F2
+      case 61:                                              // F3
+        closegraph();
+        if (CH == 60) f2();
+        else oref();
+        if (!reopen(D)) return -1;
+        break;
+      default: break;
+    }
+  }
+}
+
+bool take(Side& d) {
+  const size_t n = static_cast<size_t>(d.n > 0 ? d.n : 1);
+  d.px = TrackedArray<int>(n, "coran1t", __LINE__);
+  d.count = TrackedArray<int>(n, "coran1t", __LINE__);
+  d.lx = TrackedArray<int>(n, "coran1t", __LINE__);
+  d.ly = TrackedArray<int>(n, "coran1t", __LINE__);
+  d.under = TrackedArray<char>(n, "coran1t", __LINE__);
+  return d.px && d.count && d.lx && d.ly && d.under;
+}
+
+}  // namespace
+
+int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
+            const char* cnames, int axis) {
+  double min = 0, max = 0;
+  if (!multi_minmax(&min, &max, {{rowcoord, rows}, {colcoord, cols}}) || !(max > min)) return -1;
+  const long live = alloc_live_blocks();
+  int result;
+  {
+    Display D;
+    D.axis = axis;
+    D.min = min;
+    D.s[kRows].v = rowcoord;
+    D.s[kRows].n = rowcoord ? rows : 0;
+    D.s[kRows].names = rnames;
+    D.s[kCols].v = colcoord;
+    D.s[kCols].n = colcoord ? cols : 0;
+    D.s[kCols].names = cnames;
+    if (!take(D.s[kRows]) || !take(D.s[kCols])) {
+      warn1(lex(16), 3);
+      return -1;
+    }
+    if (!open_chart_graphics()) return -1;
+    D.Y = devmax_y / 2;
+    D.scale = (devmax_x - 10) / (max - min);
+    const int h1 = font1.height;
+    D.infox = devmax_x - 25 * font1.width;
+    for (int k = 0; k < 2; ++k) {
+      Side& d = D.s[k];
+      d.colour = colors[k == kRows ? 1 : 2];
+      d.entry = k == kRows ? 129 : 128;
+      d.many = k == kRows ? "%s      %d" : "%s   %d";
+      d.infoy = k == kRows ? 4 * h1 : 4 * h1 + 4 * h1 / 3;
+      for (int i = 0; i < d.n; ++i) {
+        d.px[i] = axis_pixel(d.v[i], min, D.scale);
+        d.lx[i] = d.px[i];
+        d.ly[i] = D.Y + (k == kRows ? 2 : 3) * h1;
+        d.under[i] = 0;
+      }
+      label_groups(d.px.get(), d.n, d.count.get());
+    }
+    box_init_all(0, D.Y - 5, devmax_x, D.Y - 5, devmax_x / 40, 10, 2, 2, 3, SOLID_LINE, 0, 2);
+    box.x = devmax_x / 2;
+    box.y = D.Y - 5;
+    draw_screen(D);
+    result = run(D);
+    closegraph();
+  }
+  free_all_list();
+  if (alloc_live_blocks() > live) {
+    warn1(lex(16), 3);
+    return -1;
+  }
+  return result;
+}
+
+namespace {
+void put_field(char* dst, const char* name) {
+  if (name) std::strncpy(dst, name, 12);
+  dst[12] = '\0';
+}
+}  // namespace
+
+int corr_show_axis(const CorrMap& map) {
+  const CorrRun* run = map.run;
+  if (!run || !map.X) return -1;
+  const bool simple = run->nr > 0 && map.ncat == run->nr + run->nc;
+  const int trows = simple ? run->nr : 0;
+  const int nrows = map.nobj + trows;
+  const int ncols = map.ncat - trows + map.nsup;
+  TrackedArray<double> rv(static_cast<size_t>(nrows), "coran1t", __LINE__);
+  TrackedArray<double> cv(static_cast<size_t>(ncols), "coran1t", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(nrows) * 13 + 13, "coran1t", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(ncols) * 13 + 13, "coran1t", __LINE__);
+  if (!rv || !cv || !rn || !cn) {
+    warn1(lex(16), 3);
+    return -1;
+  }
+  const double* X = map.X;
+  for (int o = 0; o < map.nobj; ++o) {
+    rv[static_cast<size_t>(o)] = X[o];
+    std::snprintf(&rn[static_cast<size_t>(o) * 13], 13, "%d", o + 1);
+  }
+  X += map.nobj;
+  for (int j = 0; j < map.ncat; ++j) {
+    const bool row = j < trows;
+    const int at = row ? map.nobj + j : j - trows;
+    const char* name = nullptr;
+    if (simple) {
+      const int i = row ? j : j - trows;
+      if (MTR) {
+        // With the table transposed the analysis rows are its columns.
+        const bool matrix_rows = row != (transpose != 0);
+        const char* names = matrix_rows ? RNAMES : CNAMES;
+        name = names ? names + 13 * i : nullptr;
+      } else {
+        name = V[run->vars[row ? 0 : 1]]->U.Q.cnm + 13 * i;
+      }
+    } else {
+      int q = 0;
+      while (q + 1 < run->Q && j >= run->cum[q + 1]) ++q;
+      name = V[run->vars[q]]->U.Q.cnm + 13 * (j - run->cum[q]);
+    }
+    (row ? rv : cv)[static_cast<size_t>(at)] = X[j];
+    put_field(&(row ? rn : cn)[static_cast<size_t>(at) * 13], name);
+  }
+  X += map.ncat;
+  for (int g = 0; g < map.nsup; ++g) {
+    const int at = map.ncat - trows + g;
+    cv[static_cast<size_t>(at)] = X[g];
+    put_field(&cn[static_cast<size_t>(at) * 13], V[map.supvar]->U.Q.cnm + 13 * g);
+  }
+  const int r = coran1t(nrows ? rv.get() : nullptr, nrows, rn.get(), ncols ? cv.get() : nullptr, ncols, cn.get(),
+                        map.a);
+  if (r == -1 && !(nrows + ncols)) warn1(lex(659), 3);
+  return r;
+}

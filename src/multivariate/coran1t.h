@@ -1,0 +1,30 @@
+// coran1t: the one-axis display of correspondence points: row and column
+// points on a horizontal axis, a selection box that names what it holds,
+// erasable labels that can be deleted and moved, print and help.
+#pragma once
+
+#include <string>
+
+// Pixel of value v on the axis: (v - min) * scale + 5, truncated.
+int axis_pixel(double v, double min, double scale);
+
+// Labels of points that share an x pixel: count[i] is the number of points
+// in i's group when i is the first of it (in index order), 0 otherwise.
+void label_groups(const int* px, int n, int* count);
+
+// The label of a group led by point i: its name (a 13-byte field of names)
+// for one point, the number of points for more.
+std::string group_label(const char* names, int i, int count);
+
+// Shows rows points (names: 13-byte fields) and cols points on the axis
+// numbered axis + 1. 1 left with Esc, 0 the user chose to leave the command
+// (F10), -1 when nothing can be shown (no memory, all values equal, no
+// graphics) or memory was lost during the display.
+int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
+            const char* cnames, int axis);
+
+struct CorrMap;
+// A one-axis map request of correspondence analysis: rows are the objects
+// and the rows of the analysed table, columns the categories (or the
+// table's columns) and the supplementary categories.
+int corr_show_axis(const CorrMap& map);

@@ -1,0 +1,235 @@
+// The one-axis display of correspondence points: where points and labels
+// go, how points sharing a pixel are labelled, the keys of the display,
+// and what it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/_alloc.h"
+#include "graphics/graph.h"
+#include "graphics/lev_util.h"
+#include "multivariate/coran1t.h"
+#include "platform/bgi/graphics.h"
+#include "platform/frontend.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr uint16_t kF8 = 66 << 8, kF10 = 68 << 8, kDel = 83 << 8, kEnter = 0x1C0D, kEsc = 0x011B,
+                   kRight = 77 << 8;
+
+// Hands over one key each time the program waits; before each key the
+// callback may look at the screen.
+class Keys : public pc::FrontEnd {
+ public:
+  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
+      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
+  void present() override {}
+  bool wait_input(int) override {
+    if (look_) look_(given_);
+    if (keys_.empty()) {
+      ran_out = true;
+      pc::push_key(kEsc);
+      return true;
+    }
+    pc::push_key(keys_.front());
+    keys_.pop_front();
+    ++given_;
+    return true;
+  }
+  void poll_input() override {}
+  bool ran_out = false;
+
+ private:
+  std::deque<uint16_t> keys_;
+  std::function<void(size_t)> look_;
+  size_t given_ = 0;
+};
+
+int count_colour(int x1, int y1, int x2, int y2, int colour) {
+  int n = 0;
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
+  return n;
+}
+
+// 13-byte name fields.
+std::string fields(std::initializer_list<const char*> names) {
+  std::string s;
+  for (const char* n : names) {
+    std::string f(n);
+    f.resize(13, '\0');
+    s += f;
+  }
+  return s;
+}
+
+class CorrMapAxis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(TAVO_INSTALL_TREE);
+    unsetenv("TAVO_GRAPH");
+    std::string error;
+    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    free_all_list();
+    live_ = alloc_live_blocks();
+    pc::clear_keys();
+  }
+  void TearDown() override {
+    EXPECT_EQ(alloc_live_blocks(), live_) << "nothing left allocated";
+    alloc_fail_at(0);
+    pc::set_frontend(nullptr);
+    pc::clear_keys();
+    std::filesystem::current_path(old_);
+  }
+  int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
+    Keys k(std::move(keys), std::move(look));
+    pc::set_frontend(&k);
+    const int rc = coran1t(rows_.data(), int(rows_.size()), rnames_.data(), cols_.data(), int(cols_.size()),
+                           cnames_.data(), 0);
+    pc::set_frontend(nullptr);
+    EXPECT_FALSE(k.ran_out) << "asked for more keys than given";
+    return rc;
+  }
+  // Rows at -1 and 0.03, columns at 1 and 0.5: min -1, max 1.
+  std::vector<double> rows_{-1.0, 0.03}, cols_{1.0, 0.5};
+  std::string rnames_ = fields({"Black", "Brown"}), cnames_ = fields({"Blue", "Green"});
+  std::filesystem::path old_;
+  long live_ = 0;
+};
+
+TEST(CorrMapAxisEngine, PixelsAndLabelGroups) {
+  // (v - min) * scale + 5, truncated: scale 315 on [-1, 1] of a 640 screen.
+  EXPECT_EQ(axis_pixel(-1, -1, 315), 5);
+  EXPECT_EQ(axis_pixel(0, -1, 315), 320);
+  EXPECT_EQ(axis_pixel(1, -1, 315), 635);
+  EXPECT_EQ(axis_pixel(0.03, -1, 315), 329);  // 329.45
+
+  struct Case {
+    std::vector<int> px;
+    std::vector<int> count;
+  };
+  const Case cases[] = {
+      {{10, 20, 30}, {1, 1, 1}},
+      {{10, 10, 30}, {2, 0, 1}},
+      {{30, 10, 30, 30}, {3, 1, 0, 0}},  // the first in index order leads
+      {{7}, {1}},
+      {{}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> count(c.px.size(), -1);
+    label_groups(c.px.data(), int(c.px.size()), count.data());
+    EXPECT_EQ(count, c.count);
+  }
+
+  const std::string names = fields({"Black", "TwelveLetter"});
+  EXPECT_EQ(group_label(names.data(), 0, 1), "Black");
+  EXPECT_EQ(group_label(names.data(), 0, 2), "2") << "two points already carry their number";
+  EXPECT_EQ(group_label(names.data(), 1, 1), "TwelveLetter");
+  std::string full(13, 'x');  // no terminating zero within the field
+  EXPECT_EQ(group_label(full.data(), 0, 1), std::string(12, 'x'));
+}
+
+TEST_F(CorrMapAxis, NothingToShowWhenAllPointsAreEqual) {
+  const std::vector<double> same[] = {{0.25, 0.25, 0.25}, {0, 0, 0}, {-3, -3, -3}};
+  for (const auto& v : same) {
+    rows_ = {v[0], v[1]};
+    cols_ = {v[2]};
+    EXPECT_EQ(show({}), -1) << v[0];
+  }
+  EXPECT_EQ(coran1t(nullptr, 0, nullptr, nullptr, 0, nullptr, 0), -1) << "no points at all";
+}
+
+TEST_F(CorrMapAxis, PointsLabelsAndTheBoxOnTheScreen) {
+  bool looked = false;
+  const int rc = show({kEsc}, [&](size_t given) {
+    if (given || looked) return;
+    looked = true;
+    const int Y = getmaxy() / 2, h1 = font1.height;
+    // Row circles (radius rcircle * 3 / 2) at x 5 and 329 in colour 1 of
+    // the points; column crosses at 635 and 477 in colour 2.
+    for (int x : {5, 329}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, colors[1]), 4) << x;
+    for (int x : {635, 477}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, colors[2]), 4) << x;
+    // Labels under the points: rows at Y + 2 h1, columns at Y + 3 h1.
+    EXPECT_GT(count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, colors[1]), 0) << "row label under its point";
+    EXPECT_GT(count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, colors[2]), 0) << "column label";
+    // The box (colour 3, exclusive-or over black) holds the second row,
+    // whose name is in the information line.
+    EXPECT_GT(count_colour(getmaxx() / 2, Y - 6, getmaxx() / 2 + getmaxx() / 40, Y + 6, 3), 0);
+    EXPECT_GT(count_colour(getmaxx() - 25 * font1.width, 4 * h1, getmaxx(), 5 * h1, colors[1]), 0);
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_TRUE(looked);
+}
+
+TEST_F(CorrMapAxis, DeleteAndLabelsOffEraseLabels) {
+  const int Y = 480 / 2;
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    bool row_label_left, column_label_left;
+  };
+  const Case cases[] = {
+      {"Del erases the label in the box only", {kDel}, false, true},
+      {"F8 erases every label", {kF8}, false, false},
+      {"F8 twice brings them back", {kF8, kF8}, true, true},
+      {"a deleted label stays deleted", {kDel, kF8, kF8}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> keys = c.keys;
+    keys.push_back(kEsc);
+    const size_t last = c.keys.size();
+    int row = -1, col = -1;
+    const int rc = show(keys, [&](size_t given) {
+      if (given != last) return;
+      const int h1 = font1.height;
+      row = count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, colors[1]);
+      col = count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, colors[2]);
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(row > 0, c.row_label_left);
+    EXPECT_EQ(col > 0, c.column_label_left);
+  }
+}
+
+TEST_F(CorrMapAxis, LeavingKeys) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int rc;
+  };
+  const Case cases[] = {
+      {"Esc", {kEsc}, 1},
+      {"F10 and yes leaves the command", {kF10, kEnter}, 0},
+      {"F10 and no stays", {kF10, kEsc, kEsc}, 1},
+      {"Enter moves the one label in the box, Esc cancels the move", {kEnter, kRight, kEsc, kEsc}, 1},
+      {"F10 inside the mover ends the display", {kEnter, kF10, kEnter}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show(c.keys), c.rc);
+    EXPECT_EQ(alloc_live_blocks(), live_);
+  }
+}
+
+TEST_F(CorrMapAxis, RefusedMemoryShowsNothing) {
+  for (int n = 1; n <= 10; ++n) {
+    SCOPED_TRACE(n);
+    alloc_fail_at(n);
+    const int rc = show({kEsc, kEsc});
+    alloc_fail_at(0);
+    pc::clear_keys();
+    EXPECT_TRUE(rc == -1 || rc == 1);
+    EXPECT_EQ(alloc_live_blocks(), live_) << "nothing left allocated";
+  }
+}
+
+}  // namespace
