@@ -208,11 +208,16 @@ void setfixpixel(const Chart& c) {
     }
 }
 
-// The inside of the box blanked, with its ticks.
+// The inside of the box blanked, with its ticks. Pin marks and the cursor
+// at the first and last times reach over the sides, so the blanked strip
+// takes them too and the sides are drawn again.
 void clear_trec_window(const Chart& c) {
+  const int m = std::max(rcircle, xcursor) + 1;
   setfillstyle(SOLID_FILL, 0);
-  bar(c.b.x0 + 1, c.b.y0 + 1, c.b.x1 - 1, c.b.y1 - 1);
+  bar(c.b.x0 - m, c.b.y0 + 1, c.b.x1 + m, c.b.y1 - 1);
   setfillstyle(EMPTY_FILL, 0);
+  setcolor(borderColor);
+  rectangle(c.b.x0, c.b.y0, c.b.x1, c.b.y1);
   draw_trec_axis(c);
 }
 

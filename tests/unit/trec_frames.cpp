@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The standard colours of the 16-colour screen.
-constexpr uint32_t kLightRed = 0xFF5555, kLightCyan = 0x55FFFF, kWhite = 0xFFFFFF;
+constexpr uint32_t kLightRed = 0xFF5555, kLightGreen = 0x55FF55, kLightCyan = 0x55FFFF, kWhite = 0xFFFFFF;
 
 struct Frame {
   int width = 0, height = 0;
@@ -113,6 +113,20 @@ TEST_F(TrecFrames, FilterOffDrawsEveryObjectsPath) {
   // Through the cursor's point pass objects 1, 3 and 4 (five segments);
   // without the filter all six objects' moves are drawn (nine segments).
   EXPECT_GT(f[1].of(kLightRed), f[0].of(kLightRed) * 3 / 2);
+}
+
+TEST_F(TrecFrames, PinsMarkAndFilterAndClearingBringsPathsBack) {
+  std::vector<Frame> f = run("trec_pins.keys");
+  ASSERT_EQ(f.size(), 3u);
+  // Two pins: their circles, and only the paths of objects 3 and 6.
+  EXPECT_GT(f[0].of(kLightGreen), 0);
+  // F6: no circles, every object's path again.
+  EXPECT_EQ(f[1].of(kLightGreen), 0);
+  EXPECT_GT(f[1].of(kLightRed), f[0].of(kLightRed) * 2);
+  // Back from help, with the counter box taken away by F5: the same
+  // paths, less white.
+  EXPECT_EQ(f[2].of(kLightRed), f[1].of(kLightRed));
+  EXPECT_LT(f[2].of(kWhite), f[1].of(kWhite));
 }
 
 }  // namespace
