@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "database/_alloc.h"
@@ -529,4 +530,38 @@ int corr_show_axis(const CorrMap& map) {
                         map.a);
   if (r == -1 && !(nrows + ncols)) warn1(lex(659), 3);
   return r;
+}
+
+float xstart = 0, ystart = 0, xsize = 1, ysize = 1;
+
+void cmmm(const WorldPoint* points, int n, WorldPoint* min, WorldPoint* max) {
+  float x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (int i = 0; i < n; ++i) {
+    x0 = std::min(x0, points[i].x);
+    x1 = std::max(x1, points[i].x);
+    y0 = std::min(y0, points[i].y);
+    y1 = std::max(y1, points[i].y);
+  }
+  float rx = x1 - x0, ry = y1 - y0;
+  if (rx == 0) rx = 0.01f;
+  if (ry == 0) ry = 0.01f;
+  min->x = x0 - rx / 20;
+  max->x = x1 + rx / 20;
+  min->y = y0 - ry / 20;
+  max->y = y1 + ry / 20;
+}
+
+void setworld(float xmin, float ymin, float xmax, float ymax) {
+  xstart = xmin;
+  ystart = ymax;
+  // A window of no width keeps the previous scale rather than divide by 0.
+  if (xmax > xmin) xsize = static_cast<float>(corMain.width) / (xmax - xmin);
+  if (ymax > ymin) ysize = static_cast<float>(corMain.height) / (ymax - ymin);
+}
+
+void getdevcoor(DevPoint* pixels, const WorldPoint* points, int n) {
+  for (int i = 0; i < n; ++i) {
+    pixels[i].x = static_cast<short>((points[i].x - xstart) * xsize + corMain.x);
+    pixels[i].y = static_cast<short>((ystart - points[i].y) * ysize + corMain.y);
+  }
 }

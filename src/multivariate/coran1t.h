@@ -28,3 +28,23 @@ struct CorrMap;
 // and the rows of the analysed table, columns the categories (or the
 // table's columns) and the supplementary categories.
 int corr_show_axis(const CorrMap& map);
+
+// The world window of the two-axis maps: the world coordinates at the
+// left and top edges of corMain and the pixels per world unit.
+extern float xstart, ystart, xsize, ysize;
+
+struct WorldPoint {
+  float x, y;
+};
+struct DevPoint {
+  short x, y;
+};
+
+// Extents of n points, always including the origin; a range of 0 becomes
+// 0.01, and each extent is widened by a twentieth of its range on both
+// sides. min and max receive (x, y).
+void cmmm(const WorldPoint* points, int n, WorldPoint* min, WorldPoint* max);
+// Maps the window (xmin, ymin)-(xmax, ymax) onto corMain.
+void setworld(float xmin, float ymin, float xmax, float ymax);
+// Pixels of n points in the current window, truncated.
+void getdevcoor(DevPoint* pixels, const WorldPoint* points, int n);

@@ -137,6 +137,47 @@ TEST(CorrMapAxisEngine, PixelsAndLabelGroups) {
   EXPECT_EQ(group_label(full.data(), 0, 1), std::string(12, 'x'));
 }
 
+TEST(CorrMapWorld, WindowAlwaysHoldsTheOrigin) {
+  struct Case {
+    std::vector<WorldPoint> points;
+    WorldPoint min, max;  // by hand: extents with 0, widened by range / 20
+  };
+  const Case cases[] = {
+      {{{1, 2}, {3, 4}}, {-0.15f, -0.2f}, {3.15f, 4.2f}},
+      {{{-2, -1}}, {-2.1f, -1.05f}, {0.1f, 0.05f}},
+      {{{0, 5}, {0, 1}}, {-0.0005f, -0.25f}, {0.0005f, 5.25f}},  // no x range: 0.01
+      {{}, {-0.0005f, -0.0005f}, {0.0005f, 0.0005f}},
+  };
+  for (const Case& c : cases) {
+    WorldPoint lo{9, 9}, hi{-9, -9};
+    cmmm(c.points.data(), int(c.points.size()), &lo, &hi);
+    EXPECT_FLOAT_EQ(lo.x, c.min.x);
+    EXPECT_FLOAT_EQ(lo.y, c.min.y);
+    EXPECT_FLOAT_EQ(hi.x, c.max.x);
+    EXPECT_FLOAT_EQ(hi.y, c.max.y);
+  }
+}
+
+TEST(CorrMapWorld, WorldToPixels) {
+  const GraphArea saved = corMain;
+  corMain = {10, 20, 400, 300};
+  setworld(-1, -1, 3, 2);  // 100 pixels a unit both ways
+  EXPECT_FLOAT_EQ(xsize, 100);
+  EXPECT_FLOAT_EQ(ysize, 100);
+  const WorldPoint w[] = {{0, 0}, {3, -1}, {-1, 2}, {0.555f, 0.555f}};
+  DevPoint d[4];
+  getdevcoor(d, w, 4);
+  const int expect[4][2] = {{110, 220}, {410, 320}, {10, 20}, {165, 164}};  // 165.5, 164.5 truncated
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d[i].x, expect[i][0]) << i;
+    EXPECT_EQ(d[i].y, expect[i][1]) << i;
+  }
+  setworld(1, 1, 1, 1);  // no extent: the scale is kept, nothing divides by 0
+  EXPECT_FLOAT_EQ(xsize, 100);
+  EXPECT_FLOAT_EQ(ysize, 100);
+  corMain = saved;
+}
+
 TEST_F(CorrMapAxis, NothingToShowWhenAllPointsAreEqual) {
   const std::vector<double> same[] = {{0.25, 0.25, 0.25}, {0, 0, 0}, {-3, -3, -3}};
   for (const auto& v : same) {
