@@ -4,5 +4,3 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 
-int evhyp() { return not_built(MET); }
-int dinclass() { return not_built(36); }
