@@ -565,3 +565,48 @@ void getdevcoor(DevPoint* pixels, const WorldPoint* points, int n) {
     pixels[i].y = static_cast<short>((ystart - points[i].y) * ysize + corMain.y);
   }
 }
+
+void draw_axis1(int x0, int y0) {
+  const int colour = getcolor();
+  setcolor(borderColor);
+  line(corMain.x, y0, corMain.x + corMain.width, y0);
+  line(x0, corMain.y, x0, corMain.y + corMain.height);
+  setcolor(colour);
+}
+
+int cursx = 0, cursy = 0, cursXsize = 0, cursYsize = 0;
+
+namespace {
+void draw_cursor() {
+  const int colour = getcolor();
+  const int mode = wrmode;
+  setwrmode(XOR_PUT);
+  setcolor(cursorColor);
+  const int lo_x = corMain.x + 1, hi_x = corMain.x + corMain.width - 1;
+  const int lo_y = corMain.y + 1, hi_y = corMain.y + corMain.height - 1;
+  const int l = cursx - cursXsize, r = cursx + cursXsize, t = cursy - cursYsize, b = cursy + cursYsize;
+  const int cl = std::max(l, lo_x), cr = std::min(r, hi_x), ct = std::max(t, lo_y), cb = std::min(b, hi_y);
+  // Corners belong to the horizontal edges so that none is drawn twice.
+  if (cl <= cr) {
+    if (t >= lo_y && t <= hi_y) line(cl, t, cr, t);
+    if (b >= lo_y && b <= hi_y && b != t) line(cl, b, cr, b);
+  }
+  const int vt = std::max(ct, t + 1), vb = std::min(cb, b - 1);
+  if (vt <= vb) {
+    if (l >= lo_x && l <= hi_x) line(l, vt, l, vb);
+    if (r >= lo_x && r <= hi_x && r != l) line(r, vt, r, vb);
+  }
+  setwrmode(mode);
+  setcolor(colour);
+}
+}  // namespace
+
+void setcursor(int cx, int cy, int hx, int hy) {
+  cursx = cx;
+  cursy = cy;
+  cursXsize = hx;
+  cursYsize = hy;
+  draw_cursor();
+}
+
+void delcursor() { draw_cursor(); }

@@ -48,3 +48,13 @@ void cmmm(const WorldPoint* points, int n, WorldPoint* min, WorldPoint* max);
 void setworld(float xmin, float ymin, float xmax, float ymax);
 // Pixels of n points in the current window, truncated.
 void getdevcoor(DevPoint* pixels, const WorldPoint* points, int n);
+
+// Axes of the two-axis maps through the pixel (x0, y0), across corMain.
+void draw_axis1(int x0, int y0);
+// The cross-hair cursor of the two-axis maps: centre and half-sizes.
+extern int cursx, cursy, cursXsize, cursYsize;
+// Draws the cursor rectangle in exclusive-or (edges outside corMain are
+// left out, the others clipped one pixel inside its frame) and records it;
+// delcursor draws the recorded one again, erasing it.
+void setcursor(int cx, int cy, int hx, int hy);
+void delcursor();

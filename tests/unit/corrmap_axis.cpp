@@ -178,6 +178,38 @@ TEST(CorrMapWorld, WorldToPixels) {
   corMain = saved;
 }
 
+TEST_F(CorrMapAxis, CursorIsClippedToTheMapAndErasesItself) {
+  int d = DETECT, m = 0;
+  initgraph(&d, &m, "");
+  ASSERT_EQ(graphresult(), grOk);
+  const GraphArea saved = corMain;
+  corMain = {100, 100, 200, 100};  // frame at x 100 and 300, y 100 and 200
+  struct Case {
+    const char* what;
+    int cx, cy, hx, hy;
+    int lit;  // pixels of the rectangle's drawn edges, counted by hand
+  };
+  const Case cases[] = {
+      {"whole", 200, 150, 6, 6, 2 * 13 + 2 * 11},
+      {"left edge outside: three edges, clipped at x 101", 103, 150, 6, 6, 2 * 9 + 11},
+      {"top and left outside: bottom 101..108, right 101..107", 102, 102, 6, 6, 8 + 7},
+      {"one pixel high", 200, 150, 3, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setfillstyle(SOLID_FILL, 0);
+    bar(0, 0, getmaxx(), getmaxy());
+    setcursor(c.cx, c.cy, c.hx, c.hy);
+    EXPECT_EQ(count_colour(0, 0, getmaxx(), getmaxy(), cursorColor), c.lit);
+    EXPECT_EQ(count_colour(0, 0, 100, getmaxy(), cursorColor) + count_colour(0, 0, getmaxx(), 100, cursorColor), 0)
+        << "nothing on or outside the frame";
+    delcursor();
+    EXPECT_EQ(count_colour(0, 0, getmaxx(), getmaxy(), cursorColor), 0) << "erased";
+  }
+  corMain = saved;
+  closegraph();
+}
+
 TEST_F(CorrMapAxis, NothingToShowWhenAllPointsAreEqual) {
   const std::vector<double> same[] = {{0.25, 0.25, 0.25}, {0, 0, 0}, {-3, -3, -3}};
   for (const auto& v : same) {
