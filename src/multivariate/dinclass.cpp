@@ -8,9 +8,23 @@
 #include <cstring>
 #include <limits>
 
+#include "database/_alloc.h"
+#include "database/catal.h"
+#include "database/common1.h"
+#include "database/common5.h"
+#include "database/common6.h"
+#include "database/delvar.h"
 #include "database/globals.h"
+#include "database/param.h"
+#include "database/selchn.h"
+#include "database/varfile.h"
+#include "multivariate/classerv.h"
+#include "shell/commands.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
+#include "ui/keys.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -246,4 +260,276 @@ std::string dyn_name(const std::string& base0, const std::function<bool(const st
     if (!taken(cand)) return cand;
   }
   return base;
+}
+
+// ---------------------------------------------------------------------------
+// Command 36.
+
+namespace {
+
+// Outcome of one dialogue step of the command.
+enum Step { kGoOn = 1, kMenu = 2, kEnd = 0 };
+
+// After a message box: kEnd when the user left (F10 or a hot key), else kGoOn.
+int told(const char* text, const char* topic = " ") {
+  warn(text);
+  return ifsmth(-1, topic) == 0 && !IND4 ? kEnd : kGoOn;
+}
+
+// The method menu: the chosen row 6..11, or 0 when the user left.
+int method_menu(int* current) {
+  const int m = static_cast<int>(std::strlen(lex(394)));
+  SavedRect saved(4, 27, 13, m + 32);
+  set_window_attr(5, 28, 12, m + 31, 7, 1, 0);
+  clear_text_window(SCR, 5, 28, 12, m + 31);
+  frame(5, 28, 12, m + 31);
+  for (int i = 0; i < 6; ++i) d_write(SCR, lex(390 + i), 6 + i, 30);
+  online_help(lex(396));
+  const int row = select(0, 6, 29, 11, m + 30, *current);
+  if (row < 6 || row > 11) return 0;
+  *current = row;
+  return row;
+}
+
+// Number of classes for the row: the number, 0 back to the menu, -1 end.
+int ask_classes(int no) {
+  for (;;) {
+    int k;
+    {
+      SavedRect saved(5, 26, 9, 53);
+      set_window_attr(6, 27, 8, 52, 7, 1, 0);
+      clear_text_window(SCR, 6, 27, 8, 52);
+      frame(6, 27, 8, 52);
+      d_write(SCR, lex(398), 7, 29);
+      online_help(lex(399));
+      k = readnum(7, 47);
+    }
+    if (k == kReadCancel) return IND4 ? 0 : -1;
+    if (k >= 2 && k <= no) return k;
+    if (told(lex(81)) == kEnd) return -1;
+  }
+}
+
+struct Work {
+  int d = 0, g = 0;
+  TrackedArray<int> chain, seqs, classOf, sizes, members, scratch, bounds;
+  TrackedArray<double> mats, lik, pooled;
+};
+
+// The listing of the partition under hint 98: false when the user left.
+bool show_partition(const DynPartition& p, int kind, const int* bounds, double x) {
+  const auto lines = displgrps_lines(p, kind, bounds, x);
+  if (!enough(static_cast<long>(lines.size()) * 80 + 1)) {
+    warn1(lex(107), 4);
+    return true;
+  }
+  std::string text;
+  for (const auto& l : lines) text += l;
+  online_help(lex(98));
+  return rtext(0, 4, 1, 22, 80, static_cast<int>(lines.size()), text.c_str()) != 0;
+}
+
+// Keeps the partition as a new variable; returns the next command code.
+int keep(Work& w, DynPartition& p, int cmd) {
+  if (EACHREAD) {
+    auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV + 1)));
+    if (!grown) return told(lex(16), "space") == kEnd ? 0 : cmd;
+    FV = grown;
+    FV[NV] = nullptr;
+  }
+  const int s = sinit(p.t);
+  if (s == 0) return IND4 ? cmd : 0;
+  if (s != 1) return cmd;
+  VARREF* v = V[NV];
+  std::vector<std::string> names;
+  for (int k = 0; k < w.d; ++k) names.push_back(V[w.chain[k]]->name);
+  const std::string note = dyn_note(names);
+  if (auto* inf = static_cast<char*>(_realloc(v->inf, note.size() + 1))) {
+    v->inf = inf;
+    std::memcpy(v->inf, note.c_str(), note.size() + 1);
+  } else {
+    warn1(lex(48), 3);
+  }
+  const std::string name = dyn_name(lex(408), [](const std::string& n) { return searchname(n.c_str()) >= 0; });
+  std::snprintf(v->name, 9, "%s", name.c_str());
+  v->nval = static_cast<unsigned>(NO);
+  int missing = 0;
+  for (int o = 0; o < NO; ++o)
+    if (w.classOf[o] < 0) {
+      w.classOf[o] = IMISVAL;
+      ++missing;
+    }
+  v->nmis = missing;
+  for (int j = 0; j < p.t; ++j) {
+    v->U.Q.freq[j] = NO > 0 ? static_cast<double>(p.sizes[j]) / NO : 0.0;
+    v->U.Q.z[j] = j;
+    std::snprintf(v->U.Q.cnm + 13 * j, 13, "%d", j + 1);
+  }
+  v->U.Q.ptr = w.classOf.get();
+  ++NV;
+  auto drop = [&]() {
+    v->U.Q.ptr = nullptr;
+    delete_var(NV - 1);
+  };
+  if (!changeref(0x1F, NV - 1)) {
+    const bool esc = IND4;
+    drop();
+    return esc ? cmd : 0;
+  }
+  if (EACHREAD) {
+    --NV;
+    const int ok = newvar_in_overlay();
+    ++NV;
+    if (!ok) {
+      drop();
+      return cmd;
+    }
+  }
+  new_regist(NV - 1);
+  w.classOf.release();  // the variable owns the class indices now
+  return cmd;
+}
+
+int run(int cmd) {
+  if (nql() <= 2) return told(lex(39), "data") == kEnd ? 0 : cmd;
+  Work w;
+  w.chain = TrackedArray<int>(static_cast<size_t>(NV) + 1, "dinclass", __LINE__);
+  if (!w.chain) return told(lex(16), "space") == kEnd ? 0 : cmd;
+  int d = 2;
+  const int sc = selct_chain(&d, w.chain.get());
+  if (sc == 0) return IND4 ? cmd : 0;
+  if (sc != 1) return cmd;
+  w.d = d;
+  w.g = static_cast<int>(V[w.chain[0]]->U.Q.grd);
+  const int g = w.g;
+  w.classOf = TrackedArray<int>(static_cast<size_t>(NO), "dinclass", __LINE__);
+  w.seqs = TrackedArray<int>(static_cast<size_t>(NO) * d, "dinclass", __LINE__);
+  if (!w.classOf || !w.seqs) return told(lex(16), "space") == kEnd ? 0 : cmd;
+  clear_disk_failure();
+  for (int o = 0; o < NO; ++o)
+    for (int k = 0; k < d; ++k) w.seqs[static_cast<size_t>(o) * d + k] = get_ival(w.chain[k], o);
+  if (disk_read_failed()) return cmd;
+
+  int current = 6;
+  for (;;) {
+    const int row = method_menu(&current);
+    if (row == 0) return IND4 ? cmd : 0;
+    int k = 4, var = -1;
+    if (row == 7) {
+      // Patterns come from reference cases, which this command is not given.
+      if (told(lex(402)) == kEnd) return 0;
+      continue;
+    }
+    if (row == 6 || row == 8 || row == 9) {
+      k = ask_classes(NO);
+      if (k < 0) return 0;
+      if (k == 0) continue;
+    }
+    if (row == 11) {
+      std::vector<char[9]> slots(static_cast<size_t>(NV) + 1);
+      int leave = -1;
+      for (;;) {
+        online_help(lex(397));
+        const int n = catal(0, slots.data(), 1, 'q');
+        if (n == 0) { leave = 0; break; }
+        if (n < 0) { leave = cmd; break; }
+        var = searchname(slots[0]);
+        if (var >= 0 && static_cast<int>(V[var]->nval) == NO) break;
+        warn(lex(80));
+        if (ifsmth(var, " ") == 0) { leave = IND4 ? -2 : 0; break; }
+        if (nql() <= d) { leave = cmd; break; }
+      }
+      if (leave == -2) continue;
+      if (leave >= 0) return leave;
+      k = static_cast<int>(V[var]->U.Q.grd);
+      if (k < 1) k = 1;
+    }
+    const int cap = k + 1;
+    w.sizes = TrackedArray<int>(static_cast<size_t>(std::max(cap, 32)), "dinclass", __LINE__);
+    w.members = TrackedArray<int>(static_cast<size_t>(cap) * NO, "dinclass", __LINE__);
+    w.scratch = TrackedArray<int>(static_cast<size_t>(NO), "dinclass", __LINE__);
+    w.bounds = TrackedArray<int>(static_cast<size_t>(cap) + 1, "dinclass", __LINE__);
+    w.mats = TrackedArray<double>(static_cast<size_t>(cap) * g * g, "dinclass", __LINE__);
+    w.lik = TrackedArray<double>(static_cast<size_t>(cap), "dinclass", __LINE__);
+    w.pooled = TrackedArray<double>(static_cast<size_t>(g) * g, "dinclass", __LINE__);
+    if (!w.sizes || !w.members || !w.scratch || !w.bounds || !w.mats || !w.lik || !w.pooled) {
+      if (told(lex(16), "space") == kEnd) return 0;
+      continue;
+    }
+    process();
+    int made = 1;
+    switch (row) {
+      case 6: made = arbcls(k, NO, w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
+      case 8: made = actcls(d, &k, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get(), w.bounds.get()); break;
+      case 9: made = abscls(d, &k, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
+      case 10: made = dircls(d, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get()); k = 4; break;
+      default: made = varcls(var, w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
+    }
+    if (made <= 0) {
+      if (IND4) continue;
+      return 0;
+    }
+    DynPartition p{NO, d, g, k, w.seqs.get(), w.sizes.get(), w.members.get(), w.mats.get(), w.classOf.get(), w.lik.get()};
+    dyn_fill(p);
+    bool back = false;
+    for (int j = 0; j < p.t && !back;) {
+      if (p.sizes[j] > 0) { ++j; continue; }
+      warn((std::string(lex(400)) + std::to_string(j + 1) + lex(401)).c_str());
+      if (ifsmth(-1, " ") == 0) return IND4 ? cmd : 0;
+      dyn_remove_class(p, j);
+      // Score intervals follow their classes.
+      if (row == 8)
+        for (int b = j + 1; b <= p.t; ++b) w.bounds[b] = w.bounds[b + 1];
+    }
+    if (p.t < 2) {
+      if (told(lex(402)) == kEnd) return 0;
+      continue;
+    }
+    process();
+    const double x = pooled_reference(NO, d, g, w.seqs.get(), w.pooled.get());
+    online_help(lex(23));
+    dyn_fill(p);
+    if (!show_partition(p, row, w.bounds.get(), x)) return IND4 ? cmd : 0;
+    if (yes_no(lex(403)) == 1) {
+      const std::string passLabel = lex(43), movesLabel = lex(405);
+      const int passCol = 24 + static_cast<int>(passLabel.size());
+      const int movesCol = passCol + 5 + static_cast<int>(movesLabel.size());
+      clear_text_window(SCR, 23, 1, 23, 80);
+      d_write(SCR, (passLabel + "     " + movesLabel).c_str(), 23, 24);
+      online_help(lex(31));
+      DynHooks h;
+      h.show = [&](int pass, int moves) {
+        if (movesCol < 76) d_write(SCR, std::to_string(moves).append(4, ' ').substr(0, 5).c_str(), 23, movesCol);
+        if (passCol < 76) d_write(SCR, std::to_string(pass).append(4, ' ').substr(0, 5).c_str(), 23, passCol);
+      };
+      h.on_empty = [&](int J) {
+        warn((std::to_string(J + 1) + lex(406)).c_str());
+        return ifsmth(-1, " ") != 0;
+      };
+      h.on_too_few = [&] {
+        warn(lex(402));
+        return ifsmth(-1, " ") != 0;
+      };
+      h.stop = [] { return stopit() != 0; };
+      int passes = 0;
+      const int r = dyn_reallocate(p, ITER1, h, &passes);
+      clear_text_window(SCR, 23, 1, 23, 80);
+      if (r == kDynLeave) return IND4 ? cmd : 0;
+      if (r == kDynMenu) continue;
+      if (r == kDynIterLimit && told(lex(205)) == kEnd) return 0;
+      if (!show_partition(p, 0, nullptr, x)) return IND4 ? cmd : 0;
+    }
+    return keep(w, p, cmd);
+  }
+}
+
+}  // namespace
+
+int dinclass() {
+  const int cmd = MET;
+  workarea_set();
+  const int next = run(cmd);
+  if (!EACHREAD) zerfreq(7, 20, 60);
+  else frmem();
+  return next;
 }

@@ -4,4 +4,3 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 
-int dinclass() { return not_built(36); }
