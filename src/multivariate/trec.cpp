@@ -471,7 +471,8 @@ int trec() {
   menu(2);
   workarea_set();
   if (r == -1) quit();
-  if (!EACHREAD) zerfreq(7, 20, 60);
-  else frmem();
+  // Categories the chain dialogue added to bring the times to one set
+  // are taken away again where no object has them.
+  zerfreq(7, 20, 60);
   return r == -1 ? cmd : r;
 }
