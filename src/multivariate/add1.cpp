@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "multivariate/coran1t.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -188,7 +189,8 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
 }
 
 int corr_display(const CorrMap& map) {
-  (void)map;
+  if (map.axes == 1) return corr_show_axis(map);
+  // The two-axis maps are still to come.
   const char* text = lex(659);
   if (!*text) text = "This command is not built yet";
   warn1(text, 3);

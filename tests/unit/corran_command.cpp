@@ -349,9 +349,11 @@ TEST_F(CorranCommand, MapsAndSupplementaryVariable) {
   // Objects of HAIR x EYE with SEX as the supplementary variable (the only
   // candidate, taken without asking); with every variable analysed there
   // is no candidate.
-  const Case cases[] = {{"supplementary", 2, 2, "NO MAP"},
+  // A one-axis map opens in graphics (Esc leaves it); the placeholder of
+  // the maps still to come is not shown.
+  const Case cases[] = {{"supplementary", 2, 2, nullptr},
                         {"no candidate", 3, 2, "NO SUPP"},
-                        {"categories", 3, 1, "NO MAP"}};
+                        {"categories", 3, 1, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ActiveVars fresh;
@@ -364,9 +366,14 @@ TEST_F(CorranCommand, MapsAndSupplementaryVariable) {
     script({kEnter, kEnter});
     choose_line(c.line);
     script({kEnter});
+    if (!c.message) script({kEsc});  // leaves the map
     script({kEsc});
     EXPECT_EQ(corran(), 15);
-    EXPECT_TRUE(seen(c.message));
+    if (c.message) {
+      EXPECT_TRUE(seen(c.message));
+    } else {
+      EXPECT_FALSE(seen("NO MAP"));
+    }
     EXPECT_EQ(alloc_live_blocks(), live);
     NV = 0;
   }
