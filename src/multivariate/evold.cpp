@@ -66,9 +66,11 @@ int markov_counts(int k, int nobj, const int* x, const int* y, const int* z, dou
       }
   }
   *chi2 = x2;
-  *df = static_cast<long long>(k) * (k - 1) * (k - 1);
+  *df = markov_df(k);
   return result;
 }
+
+long long markov_df(int k) { return static_cast<long long>(k) * (k - 1) * (k - 1); }
 
 int evol_verdict(double p) { return p < 0.02 ? 307 : p < 0.1 ? 308 : 309; }
 
@@ -318,8 +320,8 @@ int build(Test& t, int item) {
   return 1;
 }
 
-// The shown table in the viewer: 1 the item menu, 2 the keep question and
-// the end, 0 the end with 0, or the command's code after Esc.
+// The shown table in the viewer: 1 the item menu, 2 or 3 the end with the
+// command's code, 0 the end with 0, 4 the end with no table shown.
 int view(Test& t, int item) {
   const char* names = V[t.chain[0]]->U.Q.cnm;
   const int k = t.k;
@@ -332,7 +334,9 @@ int view(Test& t, int item) {
     const int code = prttab(names, names, k, k, t.table.get(), t.contrib.get(), t.rm.get(), t.rm.get(),
                             t.cm.get(), t.cm.get(), &t.total, &total2, t.layout, t.extremes, t.decimals,
                             help.c_str());
-    if (code == 0 || code == -1) return IND4 ? 3 : 0;
+    // The viewer found no memory for the table: nothing was shown to keep.
+    if (code == -1) return 4;
+    if (code == 0) return IND4 ? 3 : 0;
     if (code == 1) return 2;
     if (code == 62) {
       if (!change_format(&t.extremes, &t.decimals, &t.layout)) return IND4 ? 3 : 0;
@@ -404,6 +408,7 @@ int results(Test& t) {
       t.shown = true;
       last = item;
       const int v = view(t, item);
+      if (v == 4) return 0;
       if (v != 1) end = v == 0 ? 0 : t.cmd;
     }
     if (end >= 0) {
@@ -464,7 +469,9 @@ int run(Test& t) {
     int df = 0;
     // A state never left has a pooled count of 0: the low-count flag.
     t.small = stathyp_counts(t.T, k, pairs.get(), t.P.get(), t.contrib.get(), &t.chi2, &df) != 1;
-    t.df = static_cast<long long>(t.T - 1) * (static_cast<long long>(k) * k - k);
+    // T variables give T - 1 transition tables, each compared with the
+    // pooled one: (T - 2)(k^2 - k) free parameters.
+    t.df = static_cast<long long>(t.T - 2) * (static_cast<long long>(k) * k - k);
   } else {
     const size_t n = static_cast<size_t>(std::max(NO, 1));
     t.vx = TrackedArray<int>(n, "evold", __LINE__);

@@ -17,6 +17,8 @@ void markov_layer(int k, int nobj, const int* x, const int* y, const int* z, int
 // above; on missing memory entry 16 is shown, then MET after a key, 0
 // after F10.
 int markov(const int* chain, double* table, double* contrib, long long* df, double* chi2);
+// Its degrees of freedom k (k - 1)^2, beyond 32 bits for large k.
+long long markov_df(int k);
 // Lexicon entry of the verdict for significance level p.
 int evol_verdict(double p);
 

@@ -1,0 +1,141 @@
+// Commands 34 and 35 end to end with scripted keys: too few variables, the
+// summary of each test, a layer of the first-order test in the viewer and
+// kept as the ready-made table, and memory refusals.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hypot_fixture.h"
+#include "multivariate/evold.h"
+#include "shell/commands.h"
+
+namespace {
+
+using namespace uitest;
+constexpr uint16_t kF5 = 0x3F00;
+
+std::map<int, std::string> evol_entries() {
+  auto e = hyptest::entries();
+  const std::map<int, std::string> more = {{94, "PICK CHAIN"}, {209, "KEYS"},         {320, "Whole test"},
+                                           {321, "STATIONARITY"}, {322, "FIRST ORDER"}, {324, "PICK PAIR"},
+                                           {325, "SUM OF"}};
+  e.insert(more.begin(), more.end());
+  return e;
+}
+
+class EvolCommand : public hyptest::CommandTest {
+ protected:
+  FakeLexicon lexicon3{evol_entries()};
+  int run(int cmd) {
+    MET = cmd;
+    return evhyp();
+  }
+  // X1, X2, X3 of two categories: with X2 = 1 the past-by-future table is
+  // the diagonal 10/10, with X2 = 2 uniform 5/5/5/5. Both transitions are
+  // 10 in every cell, so the chain is homogeneous in time.
+  void chain(ActiveVars& av) {
+    std::vector<int> x, y, z;
+    const int objs[][4] = {{0, 0, 0, 10}, {1, 0, 1, 10}, {0, 1, 0, 5}, {0, 1, 1, 5}, {1, 1, 0, 5}, {1, 1, 1, 5}};
+    for (const auto& o : objs)
+      for (int i = 0; i < o[3]; ++i) {
+        x.push_back(o[0]);
+        y.push_back(o[1]);
+        z.push_back(o[2]);
+      }
+    av.add_cat("X1", 2, x);
+    av.add_cat("X2", 2, y);
+    av.add_cat("X3", 2, z);
+  }
+  struct Summary {
+    double x2 = -1;
+    int df = -1;
+    std::string verdict;
+  };
+  Summary summary() const {
+    Summary s;
+    const std::string row = row_where(6, "Chi-square", 8);
+    if (row.empty()) return s;
+    s.x2 = std::stod(row.substr(3, 8));
+    s.df = std::stoi(row.substr(17, 8));
+    s.verdict = row.substr(45, 12);
+    s.verdict = s.verdict.substr(0, s.verdict.find_last_not_of(' ') + 1);
+    return s;
+  }
+};
+
+TEST_F(EvolCommand, FewerThanThreeVariablesAreRefused) {
+  for (int cmd : {34, 35}) {
+    SCOPED_TRACE(cmd);
+    vars_of_table(2, 2, {1, 2, 3, 4});
+    script({kEnter});
+    EXPECT_EQ(run(cmd), cmd);
+    EXPECT_TRUE(seen("TOO FEW"));
+    EXPECT_EQ(alloc_live_blocks(), live);
+  }
+}
+
+TEST_F(EvolCommand, SummaryOfEachTest) {
+  struct Case {
+    int cmd;
+    const char* title;
+    double x2;
+    int df;
+    const char* verdict;
+  };
+  // By hand: command 34 compares two identical transition tables with
+  // their pool (X^2 0 on (tables - 1)(k^2 - k) = 2 df); command 35 gets 20 from the diagonal layer
+  // on k (k - 1)^2 = 2 df, p = exp(-10).
+  const Case cases[] = {{34, "STATIONARITY", 0, 2, "Accepted"}, {35, "FIRST ORDER", 20, 2, "Rejected"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmd);
+    ActiveVars fresh;
+    fe.screens.clear();
+    chain(fresh);
+    script({ch('+'), kEnter, kEsc});
+    EXPECT_EQ(run(c.cmd), c.cmd);
+    const Summary s = summary();
+    EXPECT_NEAR(s.x2, c.x2, 1e-6);
+    EXPECT_EQ(s.df, c.df);
+    EXPECT_EQ(s.verdict, c.verdict);
+    EXPECT_NE(row_where(6, "Chi-square", 2).find(c.title), std::string::npos);
+    EXPECT_FALSE(IND5);
+    EXPECT_EQ(alloc_live_blocks(), live);
+  }
+}
+
+TEST_F(EvolCommand, LayerOfTheFirstOrderTestKept) {
+  chain(vars);
+  // Summary, F5, observed table, the first category of X2, leave, keep.
+  script({ch('+'), kEnter, kF5, kDown, kEnter, kEnter, kEsc, ch('y')});
+  EXPECT_EQ(run(35), 35);
+  EXPECT_TRUE(seen("OBS X1 x X3 / X2=C0"));
+  ASSERT_EQ(IND5, 1);
+  ASSERT_EQ(ROWS, 2);
+  ASSERT_EQ(COLUMNS, 2);
+  EXPECT_EQ(std::vector<double>(MATR, MATR + 4), (std::vector<double>{10, 0, 0, 10}));
+  EXPECT_STREQ(RNAMES + 13, "C1");
+  EXPECT_STREQ(CNAMES, "C0");
+}
+
+TEST_F(EvolCommand, EveryMemoryRefusalIsSurvived) {
+  for (int cmd : {34, 35})
+    for (long n = 1; n <= 40; ++n) {
+      SCOPED_TRACE("command " + std::to_string(cmd) + " refusal " + std::to_string(n));
+      ActiveVars fresh;
+      fe.keys.clear();
+      chain(fresh);
+      script({ch('+'), kEnter, kF5, kDown, kDown, kEnter, kEsc, ch('y'), kEnter, kEnter, kEnter});
+      const long before = alloc_requests();
+      alloc_fail_at(n);
+      const int r = run(cmd);
+      alloc_fail_at(0);
+      EXPECT_TRUE(r == cmd || r == 0);
+      drop_table();
+      EXPECT_EQ(alloc_live_blocks(), live);
+      if (alloc_requests() - before < n) break;
+    }
+}
+
+}  // namespace
