@@ -483,6 +483,9 @@ int run(Test& t) {
     read_values(t.chain[2], t.vz.get());
     t.small = markov_counts(k, NO, t.vx.get(), t.vy.get(), t.vz.get(), t.contrib.get(), &t.df, &t.chi2) != 1;
   }
+  // The working notice goes once the counting is done.
+  set_window_attr(24, 1, 24, 80, 7, 1, 0);
+  clear_text_window(SCR, 24, 1, 24, 80);
   if (disk_read_failed()) return t.cmd;
   const int s = significance(t);
   if (s != 1) return s;

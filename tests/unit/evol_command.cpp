@@ -35,9 +35,14 @@ class EvolCommand : public hyptest::CommandTest {
   // X1, X2, X3 of two categories: with X2 = 1 the past-by-future table is
   // the diagonal 10/10, with X2 = 2 uniform 5/5/5/5. Both transitions are
   // 10 in every cell, so the chain is homogeneous in time.
-  void chain(ActiveVars& av) {
+  using Objs = std::vector<std::vector<int>>;
+  const Objs first_order = {{0, 0, 0, 10}, {1, 0, 1, 10}, {0, 1, 0, 5}, {0, 1, 1, 5}, {1, 1, 0, 5}, {1, 1, 1, 5}};
+  // Transitions [[8, 2], [2, 8]] then [[2, 8], [8, 2]]: pooled P is 0.5
+  // everywhere.
+  const Objs turning = {{0, 0, 1, 8}, {0, 1, 1, 2}, {1, 0, 0, 2}, {1, 1, 0, 8}};
+  void chain(ActiveVars& av) { chain(av, first_order); }
+  void chain(ActiveVars& av, const Objs& objs) {
     std::vector<int> x, y, z;
-    const int objs[][4] = {{0, 0, 0, 10}, {1, 0, 1, 10}, {0, 1, 0, 5}, {0, 1, 1, 5}, {1, 1, 0, 5}, {1, 1, 1, 5}};
     for (const auto& o : objs)
       for (int i = 0; i < o[3]; ++i) {
         x.push_back(o[0]);
@@ -79,6 +84,7 @@ TEST_F(EvolCommand, FewerThanThreeVariablesAreRefused) {
 TEST_F(EvolCommand, SummaryOfEachTest) {
   struct Case {
     int cmd;
+    bool turning;
     const char* title;
     double x2;
     int df;
@@ -86,13 +92,16 @@ TEST_F(EvolCommand, SummaryOfEachTest) {
   };
   // By hand: command 34 compares two identical transition tables with
   // their pool (X^2 0 on (tables - 1)(k^2 - k) = 2 df); command 35 gets 20 from the diagonal layer
-  // on k (k - 1)^2 = 2 df, p = exp(-10).
-  const Case cases[] = {{34, "STATIONARITY", 0, 2, "Accepted"}, {35, "FIRST ORDER", 20, 2, "Rejected"}};
+  // on k (k - 1)^2 = 2 df, p = exp(-10). The turning chain: each of the
+  // four rows adds 10 (0.3^2 / 0.5) twice, X^2 14.4, p = exp(-7.2).
+  const Case cases[] = {{34, false, "STATIONARITY", 0, 2, "Accepted"},
+                        {34, true, "STATIONARITY", 14.4, 2, "Rejected"},
+                        {35, false, "FIRST ORDER", 20, 2, "Rejected"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmd);
     ActiveVars fresh;
     fe.screens.clear();
-    chain(fresh);
+    chain(fresh, c.turning ? turning : first_order);
     script({ch('+'), kEnter, kEsc});
     EXPECT_EQ(run(c.cmd), c.cmd);
     const Summary s = summary();
