@@ -473,6 +473,9 @@ int chain(Tree& t) {
           const int code = show_derevo(t, shown);
           if (code == 0) {
             if (!IND4) return 0;
+            // The automatic chain would only be found again: back to the
+            // predictors instead.
+            if (t.mode == 2) return -1;
             if (finished || var < 0) return MET;
             // The variable goes back to its place and the level is chosen again.
             const int at = origin[l];
