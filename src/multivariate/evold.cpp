@@ -159,6 +159,8 @@ int significance(Test& t) {
     const int r = told(lex(240));
     return r == 1 ? 1 : r == 2 ? t.cmd : 0;
   }
+  // No degrees of freedom (a single category): there is no level to show.
+  if (ier != 0) return 1;
   t.p = 1 - prob;
   return 1;
 }

@@ -114,6 +114,25 @@ TEST_F(EvolCommand, SummaryOfEachTest) {
   }
 }
 
+TEST_F(EvolCommand, SingleCategoryHasNoSignificance) {
+  // Zero degrees of freedom: the p and verdict fields stay blank.
+  for (int cmd : {34, 35}) {
+    SCOPED_TRACE(cmd);
+    ActiveVars fresh;
+    fe.screens.clear();
+    fresh.add_cat("X1", 1, std::vector<int>(6, 0));
+    fresh.add_cat("X2", 1, std::vector<int>(6, 0));
+    fresh.add_cat("X3", 1, std::vector<int>(6, 0));
+    script({ch('+'), kEnter, kEsc});
+    EXPECT_EQ(run(cmd), cmd);
+    const std::string row = row_where(6, "Chi-square", 8);
+    ASSERT_FALSE(row.empty());
+    EXPECT_EQ(std::stoi(row.substr(17, 8)), 0);
+    EXPECT_EQ(row.substr(30, 8), std::string(8, ' '));
+    EXPECT_EQ(row.substr(45, 12), std::string(12, ' '));
+  }
+}
+
 TEST_F(EvolCommand, LayerOfTheFirstOrderTestKept) {
   chain(vars);
   // Summary, F5, observed table, the first category of X2, leave, keep.
