@@ -133,6 +133,25 @@ TEST_F(EvolCommand, SingleCategoryHasNoSignificance) {
   }
 }
 
+TEST_F(EvolCommand, TooManyDegreesOfFreedom) {
+  // 60 categories: 60 * 59^2 = 208860 degrees of freedom, beyond the
+  // chi-square routine; the warning, then the summary without p.
+  std::vector<int> v(120);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<int>(i % 60);
+  vars.add_cat("X1", 60, v);
+  vars.add_cat("X2", 60, v);
+  vars.add_cat("X3", 60, v);
+  script({ch('+'), kEnter, kEnter, kEsc});
+  EXPECT_EQ(run(35), 35);
+  EXPECT_TRUE(seen("NO DF"));
+  const std::string row = row_where(6, "Chi-square", 8);
+  ASSERT_FALSE(row.empty());
+  EXPECT_EQ(std::stoi(row.substr(17, 8)), 208860);
+  EXPECT_EQ(row.substr(30, 8), std::string(8, ' '));
+  EXPECT_NE(row.find("TOO MANY DF"), std::string::npos);
+  EXPECT_EQ(alloc_live_blocks(), live);
+}
+
 TEST_F(EvolCommand, LayerOfTheFirstOrderTestKept) {
   chain(vars);
   // Summary, F5, observed table, the first category of X2, leave, keep.
