@@ -65,6 +65,9 @@ TEST_F(DtreeCommand, EveryMemoryRefusalIsSurvived) {
     fe.keys.clear();
     pc::clear_keys();
     automatic();
+    // Wherever a refusal ends the run, F10 leaves the command (keys that
+    // run out would answer Esc, which steps back and asks again).
+    script({kF10, kF10, kF10, kF10});
     MET = 12;
     const long before = alloc_requests();
     alloc_fail_at(n);
