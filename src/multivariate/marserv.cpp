@@ -56,7 +56,9 @@ int stathyp_counts(int T, int n, const double* pairs, double* P, double* contrib
     }
   }
   *chi2 = x2;
-  *df = (T - 1) * (n * n - n);
+  // T - 1 transition tables compared with their pool: T - 2 free tables of
+  // n (n - 1) free cells each.
+  *df = T > 2 ? (T - 2) * (n * n - n) : 0;
   return result;
 }
 

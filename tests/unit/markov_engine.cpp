@@ -59,7 +59,7 @@ TEST(MarkovHomogeneity, PooledMatrixAndStatistic) {
   EXPECT_EQ(stathyp_counts(3, 2, pairs.data(), P.data(), contrib.data(), &chi2, &df), 1);
   expect_near(P, {2.0 / 3, 1.0 / 3, 0.5, 0.5}, 1e-12);
   EXPECT_NEAR(chi2, 4.4, 1e-9);
-  EXPECT_EQ(df, 4);
+  EXPECT_EQ(df, 2);  // two tables against their pool: one free table of 2 x 1 cells
   expect_near(contrib, {0.4, 0.8, 1.6, 1.6}, 1e-9);
 }
 
