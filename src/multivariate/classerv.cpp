@@ -158,6 +158,7 @@ int interval_classes(const int* score, int no, int k, int* sizes, int* members, 
 int direction_class(const int* seq, int q) {
   bool up = false, down = false;
   for (int t = 1; t < q; ++t) {
+    if (seq[t] == IMISVAL || seq[t - 1] == IMISVAL) continue;
     if (seq[t] > seq[t - 1]) up = true;
     if (seq[t] < seq[t - 1]) down = true;
   }
@@ -213,8 +214,17 @@ int varcls(int var, int* sizes, int* members, int* classOf) {
 }
 
 int dircls(int q, const int* vars, int* sizes, int* members, int* classOf) {
-  std::vector<int> seq;
-  for (int o = 0; o < NO; ++o) classOf[o] = sequence(o, q, vars, seq) ? direction_class(seq.data(), q) : kNoClass;
+  // Judged on the transitions the classes are estimated from: pairs of
+  // consecutive times with both values present. An object with a missing
+  // value still has a class; one without any such pair counts as constant.
+  std::vector<int> seq(static_cast<size_t>(q));
+  for (int o = 0; o < NO; ++o) {
+    for (int t = 0; t < q; ++t) {
+      const int c = get_ival(vars[t], o);
+      seq[static_cast<size_t>(t)] = c >= 0 && c < V[vars[t]]->U.Q.grd ? c : IMISVAL;
+    }
+    classOf[o] = direction_class(seq.data(), q);
+  }
   fill_members(classOf, NO, 4, sizes, members);
   return 1;
 }

@@ -44,13 +44,15 @@ int interval_classes(const int* score, int no, int k, int* sizes, int* members, 
 // Range of the scores (INT32_MIN skipped): r, or 0 when there is no score.
 int score_range(const int* score, int no, int* smin, int* smax);
 // Direction of a sequence of q category indices: 0 constant, 1 never
-// decreasing, 2 never increasing, 3 both rising and falling.
+// decreasing, 2 never increasing, 3 both rising and falling; a pair with
+// IMISVAL in it is skipped.
 int direction_class(const int* seq, int q);
 // Number of changes of category along a sequence.
 int changes(const int* seq, int q);
 
 // The partitions over active variables (category indices read with
-// get_ival). A missing value on any of the variables leaves the object out.
+// get_ival). A missing value on any of the variables leaves the object out,
+// except in dircls, which skips the pairs with a missing value.
 int varcls(int var, int* sizes, int* members, int* classOf);
 int dircls(int q, const int* vars, int* sizes, int* members, int* classOf);
 // These two may lower *k to the score's range after a message: 1 made, 0

@@ -215,7 +215,11 @@ std::vector<std::string> displgrps_lines(const DynPartition& p, int kind, const 
     s = std::string(lex(420)) + std::to_string(i + 1) + "    " + lex(421) + std::to_string(p.sizes[i]);
     if (kind == 8 && bounds)
       s += std::string(" ") + lex(422) + std::to_string(bounds[i]) + "," + std::to_string(bounds[i + 1] - 1) + "]";
-    if (kind == 10 && i < 4) s += std::string(" ") + lex(423 + i);
+    if (kind == 10) {
+      // The trend a class stands for: its own, once empty classes are gone.
+      const int trend = bounds ? bounds[i] : i;
+      if (trend >= 0 && trend < 4) s += std::string(" ") + lex(423 + trend);
+    }
     s += std::string("   ") + lex(427) + fmt5(dyn_class_mean(p, i));
     pad80(s);
     out.push_back(s);
@@ -325,6 +329,7 @@ bool show_partition(const DynPartition& p, int kind, const int* bounds, double x
   }
   std::string text;
   for (const auto& l : lines) text += l;
+  wt();  // the work is done: the hint label replaces the working notice
   online_help(lex(98));
   return rtext(0, 4, 1, 22, 80, static_cast<int>(lines.size()), text.c_str()) != 0;
 }
@@ -469,6 +474,8 @@ int run(int cmd) {
       if (IND4) continue;
       return 0;
     }
+    if (row == 10)
+      for (int j = 0; j < k; ++j) w.bounds[j] = j;  // trend of each class
     DynPartition p{NO, d, g, k, w.seqs.get(), w.sizes.get(), w.members.get(), w.mats.get(), w.classOf.get(), w.lik.get()};
     dyn_fill(p);
     bool back = false;
@@ -477,9 +484,11 @@ int run(int cmd) {
       warn((std::string(lex(400)) + std::to_string(j + 1) + lex(401)).c_str());
       if (ifsmth(-1, " ") == 0) return IND4 ? cmd : 0;
       dyn_remove_class(p, j);
-      // Score intervals follow their classes.
+      // Score intervals and trends follow their classes.
       if (row == 8)
         for (int b = j + 1; b <= p.t; ++b) w.bounds[b] = w.bounds[b + 1];
+      if (row == 10)
+        for (int b = j; b < p.t; ++b) w.bounds[b] = w.bounds[b + 1];
     }
     if (p.t < 2) {
       if (told(lex(402)) == kEnd) return 0;

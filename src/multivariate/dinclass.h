@@ -69,7 +69,9 @@ enum DynRealloc {
 int dyn_reallocate(DynPartition& p, int maxPass, const DynHooks& hooks, int* passes);
 
 // The listing of a partition: lines of exactly 80 characters. kind 8 adds
-// the score intervals (bounds, t + 1 values), kind 10 the direction names.
+// the score intervals (bounds, t + 1 values), kind 10 the direction names
+// (bounds, when given, holds each class's direction 0..3; else class i has
+// direction i).
 std::vector<std::string> displgrps_lines(const DynPartition& p, int kind, const int* bounds, double x);
 
 // Note of a kept partition: lexicon entry 407, the names joined by ", ",

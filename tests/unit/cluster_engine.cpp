@@ -129,6 +129,12 @@ TEST(ClusterPartitions, BlocksIntervalsAndDirections) {
     EXPECT_EQ(direction_class(s.seq.data(), 3), s.dir);
     EXPECT_EQ(changes(s.seq.data(), 3), s.changes);
   }
+  // A pair with a missing value says nothing about the direction.
+  const struct {
+    Ints seq;
+    int dir;
+  } gaps[] = {{{1, IMISVAL, 0, 2}, 1}, {{2, 1, IMISVAL, 3}, 2}, {{IMISVAL, 1, IMISVAL, 0}, 0}, {{IMISVAL, IMISVAL, IMISVAL, IMISVAL}, 0}};
+  for (const auto& s : gaps) EXPECT_EQ(direction_class(s.seq.data(), 4), s.dir);
 }
 
 class ClusterVars : public dbtest::DbTest {};
@@ -141,9 +147,10 @@ TEST_F(ClusterVars, PartitionsOverVariablesAndSimilarity) {
   const int vars[3] = {a, b, c};
   Ints sizes(4), members(5), cls(5);
   dircls(3, vars, sizes.data(), members.data(), cls.data());
-  EXPECT_EQ(cls, (Ints{0, 1, 2, kNoClass, 1}));
-  EXPECT_EQ(sizes, (Ints{1, 2, 1, 0}));
-  EXPECT_EQ(Ints(members.begin(), members.begin() + 4), (Ints{0, 1, 4, 2}));
+  // Object 4 (0, -, 2) has no pair of consecutive values: constant.
+  EXPECT_EQ(cls, (Ints{0, 1, 2, 0, 1}));
+  EXPECT_EQ(sizes, (Ints{2, 2, 1, 0}));
+  EXPECT_EQ(members, (Ints{0, 3, 1, 4, 2}));
   // Sums of indices 0, 3, 2, -, 5: range 6 in 2 intervals of 3.
   int k = 2;
   ASSERT_EQ(abscls(3, &k, vars, sizes.data(), members.data(), cls.data()), 1);
