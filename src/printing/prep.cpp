@@ -120,7 +120,8 @@ int prepare_hgr(HistChart& c, int count, const int* vars) {
     if (!any_cont && c.v[0].k != c.v[1].k) return 11;
     if (any_cont) c.k = std::min(c.v[0].k, c.v[1].k);
   }
-  c.order = TrackedArray<int>(static_cast<size_t>(4) * std::max(c.k, 1), "prep", __LINE__);
+  // Room for the orders of every class count the keys can reach.
+  c.order = TrackedArray<int>(static_cast<size_t>(4) * std::max(c.k, kHistMaxClasses), "prep", __LINE__);
   if (!c.order) return 1;
   double lo = c.v[0].min, hi = c.v[0].max;
   for (int i = 0; i < count; ++i) {

@@ -71,6 +71,12 @@ void redraw(const HistChart& c) {
   if (single_category(c) && c.normal) show_nt(c);
 }
 
+// The four orders of the classes (position -> class), for the current k.
+void set_orders(HistChart& c) {
+  for (int m = 0; m < 4; ++m) make_order(c.v[0].counts.get(), c.k, m, c.order.get() + static_cast<size_t>(m) * c.k);
+  c.orders_done = true;
+}
+
 void recount(HistChart& c, int k) {
   double lo = c.v[0].min, hi = c.v[0].max;
   for (int i = 1; i < c.nvar; ++i) {
@@ -80,6 +86,8 @@ void recount(HistChart& c, int k) {
   c.k = k;
   for (int i = 0; i < c.nvar; ++i) count_freq(c.v[i], k, lo, hi);
   c.ratio = get_scale(c);
+  // The orders were made for the old number of classes.
+  set_orders(c);
 }
 
 // The name of the new variable typed on the help line: true with a name.
@@ -212,8 +220,7 @@ bool histhgr(int count, const int* vars) {
     freehgr(c);
     return false;
   }
-  for (int m = 0; m < 4; ++m) make_order(c.v[0].counts.get(), c.k, m, c.order.get() + static_cast<size_t>(m) * c.k);
-  c.orders_done = true;
+  set_orders(c);
   c.order_mode = single_category(c) ? hist_order_mode : 0;
   c.normal = c.nvar == 1 && (c.v[0].cont || hist_normal);
   if (hist_scale_mode == 1 && c.nvar == 2 && c.v[0].n != c.v[1].n) hist_scale_mode = 2;
