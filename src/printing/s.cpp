@@ -15,6 +15,7 @@
 #include "printing/hist.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
+#include "transform/transf.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/showhelp.h"
@@ -93,7 +94,7 @@ void recount(HistChart& c, int k) {
 // The name of the new variable typed on the help line: true with a name.
 bool ask_name(char* name) {
   char def[9];
-  free_vname(def);
+  default_vname(def);  // "V" and the first free number after NV
   std::string typed = def;
   for (;;) {
     setfillstyle(SOLID_FILL, 0);
