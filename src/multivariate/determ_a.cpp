@@ -302,6 +302,7 @@ void write_objlist(Tree& t) {
 
 // Tree viewer over levels 0..levels-1. 62 (F4), MET (Enter) or 0.
 int show_derevo(Tree& t, int levels) {
+  wt();  // the tree is built: the hint label replaces the working notice
   const int w = t.display == 1 ? 8 : 5;
   const int full = w * t.mgr;
   const int v = std::min(full, 64);
@@ -578,6 +579,9 @@ int predcomb(int target, int k, const int16_t* preds) {
     return 0;
   }
   if (r == 0) return 0;
+  // The counting is over: its progress line and the working notice go.
+  clear_text_window(SCR, 23, 1, 23, 80);
+  wt();
   int c = 0;
   const int n = V[target]->U.Q.grd;
   const TrackedArray<unsigned char> buf = save_screen();
