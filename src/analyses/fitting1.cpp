@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "database/_alloc.h"
 #include "shell/globals.h"
@@ -46,15 +47,16 @@ void walk(const LlaTable& t, const LlaConf& c, F&& f) {
 
 // Value at the cell with category indices x of the basis function with
 // indices j: the product over the variables with j_k > 0 of the contrast
-// (x_k == j_k) - (x_k == 0). The functions of all index tuples form a basis
-// of the full table's cells; those whose variables lie in a configuration
-// span the model.
-double contrast(const int* j, const int* x, int m) {
+// (x_k == j_k) - (x_k == 0), or with dummy coding of (x_k == j_k) alone.
+// Either way the functions of all index tuples form a basis of the full
+// table's cells, and those whose variables lie in a configuration span the
+// model; the contrasts of the other tuples are orthogonal to the model.
+double contrast(const int* j, const int* x, int m, bool dummy) {
   double v = 1;
   for (int k = 0; k < m; ++k) {
     if (j[k] == 0) continue;
     if (x[k] == j[k]) continue;
-    if (x[k] != 0) return 0;
+    if (dummy || x[k] != 0) return 0;
     v = -v;
   }
   return v;
@@ -84,6 +86,7 @@ long lla_matrix_rank(double* a, long rows, long cols) {
   for (long i = 0; i < rows * cols; ++i) largest = std::fmax(largest, std::fabs(a[i]));
   const double tiny = 1e-9 * (largest > 0 ? largest : 1);
   long rank = 0;
+  std::vector<long> nz;
   for (long c = 0; c < cols && rank < rows; ++c) {
     if (((c + 1) & 63) == 0 && stopit()) return -1;
     long piv = -1;
@@ -96,12 +99,17 @@ long lla_matrix_rank(double* a, long rows, long cols) {
     if (piv < 0) continue;
     if (piv != rank)
       for (long k = c; k < cols; ++k) std::swap(a[piv * cols + k], a[rank * cols + k]);
+    // The pivot row's non-zero entries: the rows are sparse at first and
+    // stay fairly sparse, so only those are subtracted.
     const double* prow = a + rank * cols;
+    nz.clear();
+    for (long k = c; k < cols; ++k)
+      if (prow[k] != 0) nz.push_back(k);
     for (long r = rank + 1; r < rows; ++r) {
       double* row = a + r * cols;
       const double f = row[c] / prow[c];
       if (f == 0) continue;
-      for (long k = c; k < cols; ++k) row[k] -= f * prow[k];
+      for (long k : nz) row[k] -= f * prow[k];
     }
     ++rank;
   }
@@ -125,8 +133,9 @@ int lla_model_df(const LlaTable& t, const float* fitted, long* df) {
   // Without cells fixed at 0 the parameters are independent. Otherwise the
   // rank of a basis restricted to some cells decides, each cell counted
   // once: either the model's functions on the free cells (df = free cells -
-  // rank), or the functions outside the model on the fixed cells (df =
-  // cells - parameters - rank), whichever matrix is smaller.
+  // rank; dummy coding keeps these rows sparse), or the contrasts outside
+  // the model, which span the model's orthogonal complement, on the fixed
+  // cells (df = cells - parameters - rank), whichever matrix is smaller.
   if (zeros == 0) {
     *df = cells - params;
     return 1;
@@ -151,7 +160,7 @@ int lla_model_df(const LlaTable& t, const float* fitted, long* df) {
   for (long cell = 0; cell < cells; ++cell) {
     if ((fitted[cell] != 0) != on_free) continue;
     cell_indices(t, cell, x);
-    for (c = 0; c < cols; ++c) a[r * cols + c] = contrast(&basis[c * t.m], x, t.m);
+    for (c = 0; c < cols; ++c) a[r * cols + c] = contrast(&basis[c * t.m], x, t.m, on_free);
     ++r;
   }
   const long rank = lla_matrix_rank(a.get(), rows, cols);

@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
         // [A][B] on 4 x 4 with rows 2, 3 and columns 2, 3 empty: a 2 x 2
         // independence table is left, df 1 (12 cells fixed at 0).
         EmptyCellsCase{"A_B", {4, 4}, {5, 7, 0, 0, 6, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"A", "B"}, 1},
+        // [AB][C] on 3 x 3 x 2 with only the diagonal of AB observed: the
+        // 6 free cells are 3 AB cells by C, their independence has df
+        // (3 - 1)(2 - 1).
+        EmptyCellsCase{"AB_C_diagonal", {3, 3, 2}, {5, 0, 0, 0, 6, 0, 0, 0, 7, 3, 0, 0, 0, 4, 0, 0, 0, 8}, {"AB", "C"}, 2},
         // [AB][AC][BC] on 2 x 2 x 2 with the AB cell (1, 1) empty: 6 free
         // cells; the mean, A, B, C, AC and BC are one parameter each there
         // and AB none (its one interaction cell is empty): no cell is left.
