@@ -88,7 +88,6 @@ long lla_matrix_rank(double* a, long rows, long cols) {
   long rank = 0;
   std::vector<long> nz;
   for (long c = 0; c < cols && rank < rows; ++c) {
-    if (((c + 1) & 63) == 0 && stopit()) return -1;
     long piv = -1;
     double best = tiny;
     for (long r = rank; r < rows; ++r)
@@ -164,7 +163,6 @@ int lla_model_df(const LlaTable& t, const float* fitted, long* df) {
     ++r;
   }
   const long rank = lla_matrix_rank(a.get(), rows, cols);
-  if (rank < 0) return -1;
   *df = on_free ? free_cells - rank : cells - params - rank;
   return 1;
 }
@@ -286,7 +284,6 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
     free_lla_arrays(t);
     return kFitNoMemory;
   }
-  if (dfr < 0) return kFitStopped;
   if (df < small_empty) return kFitSmallCells;
   t.df = static_cast<float>(df);
   pane_write(pane, 6, after(572), a1_double_to_str(static_cast<double>(df), num, 8));

@@ -33,10 +33,9 @@ void correct_matrix(LlaTable& t, const LlaConf& c);
 void free_lla_arrays(LlaTable& t);
 // Degrees of freedom of the model into df: the cells with a non-zero
 // fitted value less the rank of the model's parameters on those cells.
-// 1 done, 0 not enough memory, -1 stopped by the user.
+// 1 done, 0 not enough memory (or a rank matrix above 2^24 elements).
 int lla_model_df(const LlaTable& t, const float* fitted, long* df);
-// Rank of the rows x cols matrix a (row-major), which it destroys; -1 when
-// the user stops it.
+// Rank of the rows x cols matrix a (row-major), which it destroys.
 long lla_matrix_rank(double* a, long rows, long cols);
 // Lexicon entry of the verdict on a finished fit.
 int lla_verdict(double p, double df);

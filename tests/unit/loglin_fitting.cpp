@@ -227,6 +227,28 @@ TEST_F(LoglinFitting, RefusedMemoryLeavesNothingBehind) {
   }
 }
 
+TEST_F(LoglinFitting, RefusedMemoryForTheDegreesOfFreedomWithEmptyCells) {
+  // The rank behind df with fixed zeros takes the last two blocks of a
+  // fit: refusing either ends the fit with nothing left behind.
+  add_table({2, 2, 2}, {4, 6, 5, 0, 3, 7, 9, 0});
+  ASSERT_EQ(make_model(), 8);
+  add("AB");
+  add("C");
+  const long before = alloc_live_blocks();
+  const long start = alloc_requests();
+  ASSERT_EQ(fit(), kFitConverged);
+  const long requests = alloc_requests() - start;
+  EXPECT_FLOAT_EQ(t.df, 2);
+  free_lla_arrays(t);
+  for (long n : {requests - 1, requests}) {
+    alloc_fail_at(n);
+    EXPECT_EQ(fit(), kFitNoMemory) << "refusal " << n;
+    alloc_fail_at(0);
+    EXPECT_EQ(alloc_live_blocks(), before) << "refusal " << n;
+    free_lla_arrays(t);
+  }
+}
+
 TEST(LoglinVerdict, Thresholds) {
   const struct {
     double p, df;
