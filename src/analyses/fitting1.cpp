@@ -44,7 +44,6 @@ void walk(const LlaTable& t, const LlaConf& c, F&& f) {
   }
 }
 
-
 // Value at the cell with category indices x of the basis function with
 // indices j: the product over the variables with j_k > 0 of the contrast
 // (x_k == j_k) - (x_k == 0), or with dummy coding of (x_k == j_k) alone.
