@@ -17,12 +17,13 @@ namespace {
 
 constexpr int kObjects = 32767;
 
-// m variables of g categories with a mild dependence between neighbours.
+// m variables of g categories with a mild dependence between neighbours,
+// on kObjects objects (the first `objects` of them count when fewer).
 struct Data {
   std::vector<VARREF> refs;
   std::vector<std::vector<int>> values;
   std::vector<char> names;
-  Data(int m, int g) : refs(m), values(m, std::vector<int>(kObjects)), names(13 * g, 'x') {
+  Data(int m, int g, int objects = kObjects) : refs(m), values(m, std::vector<int>(kObjects)), names(13 * g, 'x') {
     double seed = 11;
     std::vector<double> u(static_cast<size_t>(m) * kObjects);
     ggubs(&seed, static_cast<int>(u.size()), u.data());
@@ -35,7 +36,7 @@ struct Data {
     for (int k = 0; k < m; ++k) {
       std::memset(&refs[k], 0, sizeof(VARREF));
       std::strcpy(refs[k].scale, "nom");
-      refs[k].nval = kObjects;
+      refs[k].nval = static_cast<unsigned>(objects);
       refs[k].U.Q.grd = g;
       refs[k].U.Q.cnm = names.data();
       refs[k].U.Q.ptr = values[k].data();
@@ -50,10 +51,10 @@ struct Data {
   }
 };
 
-void model_of(LlaTable& t, int m, int g) {
+void model_of(LlaTable& t, int m, int g, int objects = kObjects) {
   t.m = m;
   for (int k = 0; k < m; ++k) t.v[k] = LlaVar{static_cast<int16_t>(k), static_cast<int16_t>(g), V[k]->U.Q.ptr};
-  t.n = kObjects;
+  t.n = objects;
   alloc_lla_arrays(t);
 }
 
@@ -84,5 +85,35 @@ void BM_fit_all_pairs(benchmark::State& state) {
   make_free_conf(t);
 }
 BENCHMARK(BM_fit_all_pairs)->Args({4, 4})->Args({8, 3})->Args({10, 2})->Args({6, 5})->Unit(benchmark::kMillisecond);
+
+// Few objects in many cells: the pair margins have empty cells, so the
+// degrees of freedom come from the rank of the model on the cells it
+// leaves free.
+void BM_fit_all_pairs_sparse(benchmark::State& state) {
+  const int m = static_cast<int>(state.range(0)), g = static_cast<int>(state.range(1));
+  const int objects = static_cast<int>(state.range(2));
+  Data d(m, g, objects);
+  LlaTable t;
+  model_of(t, m, g, objects);
+  def_matr_size(t);
+  t.order = 2;
+  find_order_configurations(t);
+  long zeros = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(do_fitting(t, nullptr, 10, 0.001));
+    zeros = 0;
+    for (int i = 0; i < t.full.cells; ++i) zeros += t.fitted[i] == 0;
+    free_lla_arrays(t);
+  }
+  state.counters["cells"] = t.full.cells;
+  state.counters["fixed_zeros"] = static_cast<double>(zeros);
+  make_free_conf(t);
+}
+BENCHMARK(BM_fit_all_pairs_sparse)
+    ->Args({4, 8, 400})
+    ->Args({3, 12, 300})
+    ->Args({3, 20, 800})
+    ->Args({4, 12, 3000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/_alloc.h"
 #include "shell/globals.h"
@@ -42,7 +44,127 @@ void walk(const LlaTable& t, const LlaConf& c, F&& f) {
   }
 }
 
+// Value at the cell with category indices x of the basis function with
+// indices j: the product over the variables with j_k > 0 of the contrast
+// (x_k == j_k) - (x_k == 0), or with dummy coding of (x_k == j_k) alone.
+// Either way the functions of all index tuples form a basis of the full
+// table's cells, and those whose variables lie in a configuration span the
+// model; the contrasts of the other tuples are orthogonal to the model.
+double contrast(const int* j, const int* x, int m, bool dummy) {
+  double v = 1;
+  for (int k = 0; k < m; ++k) {
+    if (j[k] == 0) continue;
+    if (x[k] == j[k]) continue;
+    if (dummy || x[k] != 0) return 0;
+    v = -v;
+  }
+  return v;
+}
+
+// Mask of the variables with j_k > 0.
+uint16_t tuple_mask(const LlaTable& t, const int* j) {
+  uint16_t mask = 0;
+  for (int k = 0; k < t.m; ++k)
+    if (j[k] > 0) mask = static_cast<uint16_t>(mask | (1u << (t.m - 1 - k)));
+  return mask;
+}
+
+void cell_indices(const LlaTable& t, long cell, int* x) {
+  for (int k = 0; k < t.m; ++k) {
+    x[k] = static_cast<int>(cell % t.v[k].g);
+    cell /= t.v[k].g;
+  }
+}
+
 }  // namespace
+
+long lla_matrix_rank(double* a, long rows, long cols) {
+  // Gaussian elimination with partial pivoting; the entries are small
+  // integers, so a pivot below 1e-9 of the largest entry is a zero.
+  double largest = 0;
+  for (long i = 0; i < rows * cols; ++i) largest = std::fmax(largest, std::fabs(a[i]));
+  const double tiny = 1e-9 * (largest > 0 ? largest : 1);
+  long rank = 0;
+  std::vector<long> nz;
+  for (long c = 0; c < cols && rank < rows; ++c) {
+    long piv = -1;
+    double best = tiny;
+    for (long r = rank; r < rows; ++r)
+      if (std::fabs(a[r * cols + c]) > best) {
+        best = std::fabs(a[r * cols + c]);
+        piv = r;
+      }
+    if (piv < 0) continue;
+    if (piv != rank)
+      for (long k = c; k < cols; ++k) std::swap(a[piv * cols + k], a[rank * cols + k]);
+    // The pivot row's non-zero entries: the rows are sparse at first and
+    // stay fairly sparse, so only those are subtracted.
+    const double* prow = a + rank * cols;
+    nz.clear();
+    for (long k = c; k < cols; ++k)
+      if (prow[k] != 0) nz.push_back(k);
+    for (long r = rank + 1; r < rows; ++r) {
+      double* row = a + r * cols;
+      const double f = row[c] / prow[c];
+      if (f == 0) continue;
+      for (long k : nz) row[k] -= f * prow[k];
+    }
+    ++rank;
+  }
+  return rank;
+}
+
+int lla_model_df(const LlaTable& t, const float* fitted, long* df) {
+  const long cells = t.full.cells;
+  auto in_model = [&](uint16_t mask) {
+    for (int i = 0; i < t.nconf; ++i)
+      if (lla_contains(t.conf[i].mask, mask)) return true;
+    return false;
+  };
+  int j[kLlaMaxVars], x[kLlaMaxVars];
+  long params = 0, zeros = 0;
+  for (long cell = 0; cell < cells; ++cell) {
+    cell_indices(t, cell, j);
+    if (in_model(tuple_mask(t, j))) ++params;
+    if (fitted[cell] == 0) ++zeros;
+  }
+  // Without cells fixed at 0 the parameters are independent. Otherwise the
+  // rank of a basis restricted to some cells decides, each cell counted
+  // once: either the model's functions on the free cells (df = free cells -
+  // rank; dummy coding keeps these rows sparse), or the contrasts outside
+  // the model, which span the model's orthogonal complement, on the fixed
+  // cells (df = cells - parameters - rank), whichever matrix is smaller.
+  if (zeros == 0) {
+    *df = cells - params;
+    return 1;
+  }
+  const long free_cells = cells - zeros;
+  const bool on_free = free_cells * params <= zeros * (cells - params);
+  const long rows = on_free ? free_cells : zeros;
+  const long cols = on_free ? params : cells - params;
+  if (rows * cols > (1L << 24)) return 0;
+  TrackedArray<double> a(static_cast<size_t>(rows * cols), kModule, __LINE__);
+  if (!a) return 0;
+  TrackedArray<int> basis(static_cast<size_t>(cols) * t.m, kModule, __LINE__);
+  if (!basis) return 0;
+  long c = 0;
+  for (long col = 0; col < cells; ++col) {
+    cell_indices(t, col, j);
+    if (in_model(tuple_mask(t, j)) != on_free) continue;
+    for (int k = 0; k < t.m; ++k) basis[c * t.m + k] = j[k];
+    ++c;
+  }
+  long r = 0;
+  for (long cell = 0; cell < cells; ++cell) {
+    if ((fitted[cell] != 0) != on_free) continue;
+    cell_indices(t, cell, x);
+    for (c = 0; c < cols; ++c) a[r * cols + c] = contrast(&basis[c * t.m], x, t.m, on_free);
+    ++r;
+  }
+  const long rank = lla_matrix_rank(a.get(), rows, cols);
+  *df = on_free ? free_cells - rank : cells - params - rank;
+  return 1;
+}
 
 void def_suff_conf(const LlaTable& t, float* buffer, const LlaConf& c) {
   // Sums are kept in double and rounded once.
@@ -141,13 +263,10 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
   // Pearson's chi-square over the cells that the model does not fix at 0.
   pane_write(pane, 5, 2, lex(573));
   double x2 = 0;
-  long fitted_zeros = 0, small_empty = 0;
+  long small_empty = 0;
   for (int i = 0; i < t.full.cells; ++i) {
     const double f = t.fitted[i];
-    if (f == 0) {
-      ++fitted_zeros;
-      continue;
-    }
+    if (f == 0) continue;
     const double d = t.full.obs[i] - f;
     x2 += d * d / f;
     if (t.full.obs[i] == 0 && f < 0.5) ++small_empty;
@@ -155,26 +274,15 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
   t.x2 = static_cast<float>(x2);
   char num[16];
   pane_write(pane, 5, after(573), a1_double_to_str(x2, num, 8));
-  // Parameters: one per cell of every effect the model holds, less the
-  // empty marginal cells when the model fixes cells at 0.
+  // Degrees of freedom: the cells the model leaves free less the
+  // parameters it has on them.
   pane_write(pane, 6, 2, lex(572));
-  long params = 1;
-  for (int d = lla_full_mask(t.m); d >= 1; --d) {
-    const uint16_t mask = static_cast<uint16_t>(d);
-    int owner = -1;
-    for (int i = 0; i < t.nconf && owner < 0; ++i)
-      if (lla_contains(t.conf[i].mask, mask)) owner = i;
-    if (owner < 0) continue;
-    long prod = 1;
-    for (int k = 0; k < t.m; ++k)
-      if (lla_has(t.m, mask, k)) prod *= t.v[k].g - 1;
-    if (fitted_zeros > 0) {
-      const int nulls = t.conf[owner].mask == mask ? t.conf[owner].nulls : def1_null_numbers(t, mask);
-      if (nulls > 0) prod -= nulls;
-    }
-    params += prod;
+  long df = 0;
+  const int dfr = lla_model_df(t, t.fitted, &df);
+  if (dfr == 0) {
+    free_lla_arrays(t);
+    return kFitNoMemory;
   }
-  const long df = t.full.cells - fitted_zeros - params;
   if (df < small_empty) return kFitSmallCells;
   t.df = static_cast<float>(df);
   pane_write(pane, 6, after(572), a1_double_to_str(static_cast<double>(df), num, 8));

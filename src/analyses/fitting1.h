@@ -31,5 +31,11 @@ void correct_matrix(LlaTable& t, const LlaConf& c);
 // Free the fit's arrays and the configurations' marginal tables, and reset
 // the results.
 void free_lla_arrays(LlaTable& t);
+// Degrees of freedom of the model into df: the cells with a non-zero
+// fitted value less the rank of the model's parameters on those cells.
+// 1 done, 0 not enough memory (or a rank matrix above 2^24 elements).
+int lla_model_df(const LlaTable& t, const float* fitted, long* df);
+// Rank of the rows x cols matrix a (row-major), which it destroys.
+long lla_matrix_rank(double* a, long rows, long cols);
 // Lexicon entry of the verdict on a finished fit.
 int lla_verdict(double p, double df);

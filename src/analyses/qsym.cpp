@@ -482,7 +482,8 @@ int run() {
   TrackedArray<const int*> values;
   if (chain && !EACHREAD) values = TrackedArray<const int*>(static_cast<size_t>(nv), "qsym", __LINE__);
   if (!chain || (!EACHREAD && !values)) return no_memory();
-  int n = 3;
+  // A chain of three or more times.
+  int n = 0;
   const int c = selct_chain(&n, chain.get());
   if (c == 0) return IND4 ? MET : 0;
   if (c != 1) return MET;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -145,10 +146,16 @@ int separator(Chain& c) {
 }
 
 // A result table in the viewer: 1 back to the menu, 0 leave the command.
+// The first kept columns of the table (all by default) can become the
+// ready-made table when they form an n x n matrix.
 int show(Chain& c, const std::string& title, int nr, int nc, const double* data, const char* rnames,
-         const char* cnames) {
+         const char* cnames, int kept = -1) {
   std::vector<double> t(data, data + static_cast<long>(nr) * nc);
-  if (nr == c.n && nc == c.n) c.last = t;
+  if (kept < 0) kept = nc;
+  if (nr == c.n && kept == c.n) {
+    c.last.clear();
+    for (int i = 0; i < nr; ++i) c.last.insert(c.last.end(), t.begin() + i * nc, t.begin() + i * nc + kept);
+  }
   std::vector<double> rm(static_cast<size_t>(nr), EXCLUDED_CELL), cm(static_cast<size_t>(nc), EXCLUDED_CELL);
   double total = EXCLUDED_CELL, total2 = EXCLUDED_CELL;
   int layout = 100, extremes = 0, decimals = 4;
@@ -210,19 +217,50 @@ int ergod(Chain& c) {
   }
   c.have_limit = true;
   for (int j = 0; j < n; ++j) c.pi[static_cast<size_t>(j)] = c.A[static_cast<size_t>(j)];
-  bool zero = false;
+  // Only a true zero of the limit makes the chain not regular; a state of
+  // very small weight is only worth a warning.
+  bool zero = !regular_pattern(n, c.P.get());
   for (long i = 0; i < static_cast<long>(n) * n; ++i)
-    if (c.A[static_cast<size_t>(i)] <= EPS4) zero = true;
+    if (c.A[static_cast<size_t>(i)] == 0) zero = true;
   if (zero && regular) {
     regular = 0;
     if (!told(lex(369))) return 0;
   }
+  bool small = false;
+  for (int j = 0; j < n; ++j)
+    if (c.pi[static_cast<size_t>(j)] <= EPS4) small = true;
+  if (small && regular && !told(lex(370))) return 0;
   return 1;
 }
 
 std::string steps_title(int entry, int k) {
   const int word = k == 1 ? 352 : k <= 3 ? 353 : 354;
   return std::string(lex(entry)) + " " + std::to_string(k) + lex(word);
+}
+
+// An m x m matrix X followed by its standard deviations S in m more
+// columns, labelled by the state names and "sd " with the names.
+struct WithSd {
+  std::vector<double> table;
+  std::vector<char> labels;
+};
+WithSd with_sd(int m, const double* X, const double* S, const char* names) {
+  WithSd w;
+  w.table.resize(2 * static_cast<size_t>(m) * m);
+  w.labels.assign(2 * 13 * static_cast<size_t>(m), 0);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < m; ++j) {
+      w.table[static_cast<size_t>(i * 2 * m + j)] = X[i * m + j];
+      w.table[static_cast<size_t>(i * 2 * m + m + j)] = S[i * m + j];
+    }
+  for (int j = 0; j < m; ++j) {
+    char name[13];
+    std::memcpy(name, names + 13 * j, 12);
+    name[12] = '\0';
+    std::memcpy(&w.labels[13 * static_cast<size_t>(j)], name, 13);
+    std::snprintf(&w.labels[13 * static_cast<size_t>(m + j)], 13, "sd %.9s", name);
+  }
+  return w;
 }
 
 // One menu item; 1 back to the menu, 0 leave the command.
@@ -233,7 +271,7 @@ int item(Chain& c, int code) {
   std::vector<double> R(static_cast<size_t>(cells)), S(static_cast<size_t>(cells));
   switch (code) {
     case 329: {
-      std::string title = lex(c.v + c.z > 0 || !MTR ? 347 : 343);
+      std::string title = lex(c.v + c.z > 0 ? 347 : 343);
       if (c.chi2 != EXCLUDED_CELL) {
         char buf[96];
         ftoa(c.chi2, 8, buf);
@@ -269,7 +307,10 @@ int item(Chain& c, int code) {
       }
       if (fundam_absorbing(n, s, c.P.get(), R.data(), S.data()) != 1) return told(lex(5)) ? 1 : 0;
       const char* tn = nm + 13 * s;
-      if (code == 332) return show(c, lex(362), m, m, R.data(), tn, tn);
+      if (code == 332) {
+        const WithSd w = with_sd(m, R.data(), S.data(), tn);
+        return show(c, lex(362), m, 2 * m, w.table.data(), tn, w.labels.data(), m);
+      }
       if (code == 333) {
         std::vector<double> t(static_cast<size_t>(m)), sd(static_cast<size_t>(m)), both(2 * static_cast<size_t>(m));
         abstime(m, R.data(), t.data(), sd.data());
@@ -337,7 +378,8 @@ int item(Chain& c, int code) {
   }
   if (code == 338) {
     firsthit(n, Z.data(), pi, R.data(), S.data());
-    return show(c, lex(363), n, n, R.data(), nm, nm);
+    const WithSd w = with_sd(n, R.data(), S.data(), nm);
+    return show(c, lex(363), n, 2 * n, w.table.data(), nm, w.labels.data(), n);
   }
   visit_cov(n, Z.data(), pi, R.data());
   if (code == 339) return show(c, lex(364), n, n, R.data(), nm, nm);

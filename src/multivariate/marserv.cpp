@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,46 @@ int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, i
     if (poll && poll()) return -2;
   }
   return -3;
+}
+
+int regular_pattern(int n, const double* P) {
+  if (n < 1) return 0;
+  // Levels of a breadth-first search from state 0, forwards and backwards:
+  // every state must be reached both ways.
+  auto levels = [&](bool forward, std::vector<int>& level) {
+    level.assign(static_cast<size_t>(n), -1);
+    std::vector<int> queue(1, 0);
+    level[0] = 0;
+    for (size_t q = 0; q < queue.size(); ++q) {
+      const int i = queue[q];
+      for (int j = 0; j < n; ++j) {
+        const double p = forward ? P[i * n + j] : P[j * n + i];
+        if (p != 0 && level[static_cast<size_t>(j)] < 0) {
+          level[static_cast<size_t>(j)] = level[static_cast<size_t>(i)] + 1;
+          queue.push_back(j);
+        }
+      }
+    }
+    return static_cast<int>(queue.size()) == n;
+  };
+  std::vector<int> level, back;
+  if (!levels(false, back) || !levels(true, level)) return 0;
+  // The period of an irreducible chain is the greatest common divisor of
+  // level(i) + 1 - level(j) over its transitions i -> j.
+  int period = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j)
+      if (P[i * n + j] != 0) {
+        int d = std::abs(level[static_cast<size_t>(i)] + 1 - level[static_cast<size_t>(j)]);
+        int a = period;
+        while (d) {
+          const int r = a % d;
+          a = d;
+          d = r;
+        }
+        period = a;
+      }
+  return period == 1 ? 1 : 0;
 }
 
 void ludatf(double* a, int n, int ia, int* perm, int* ier) {

@@ -32,6 +32,11 @@ void matpow(int n, const double* P, int k, double* R);
 // *steps receives the exponent reached.
 int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, int (*poll)(), int* steps);
 
+// 1 when P is regular: some power of it has no zero element (every state
+// leads to every other and the chain is aperiodic), judged on the pattern
+// of its non-zero elements alone; else 0.
+int regular_pattern(int n, const double* P);
+
 // Crout LU factorisation with scaled partial pivoting of the n x n matrix
 // a (row stride ia) in place; perm receives the row order. ier 129 when a
 // row is zero or a pivot vanishes, else 0.

@@ -82,8 +82,19 @@ long double ref_ibeta(long double a, long double b, long double x) {
 
 }  // namespace
 
+// Wilson-Hilferty: the normal probability of the cube root of x / f.
+long double ref_wilson_hilferty(long double f, long double x) {
+  const long double v = 0.2222222L / f;
+  const long double z = (powl(x / f, 1.0L / 3) - (1 - v)) / sqrtl(v);
+  return 0.5L * erfcl(-z / sqrtl(2));
+}
+
 TEST(DistrChiSquare, MatchesReferenceAcrossDegreesOfFreedomAndTails) {
-  // Wilson-Hilferty above 100 df and the 1e-6 series stops bound the error.
+  // Up to 100 df the series stop at a relative term of 1e-6, which bounds
+  // the error by about 2.5e-6. Above 100 df the routine is the
+  // Wilson-Hilferty approximation, whose own error is about 0.011 / f
+  // (1.1e-4 at 101 df): it is checked against that formula at the same
+  // 3e-6, and against the distribution within the approximation's bound.
   const double dfs[] = {0.5, 1, 1.5, 2, 3, 5, 10, 20, 25, 26, 30, 50, 99, 100, 101, 150, 200, 500, 1000};
   for (double f : dfs) {
     for (double q = 0.0005; q < 30; q *= 1.07) {
@@ -94,7 +105,14 @@ TEST(DistrChiSquare, MatchesReferenceAcrossDegreesOfFreedomAndTails) {
       ASSERT_TRUE(ier == 0 || ier == 34) << f << " " << x;
       ASSERT_GE(p, 0.0);
       ASSERT_LE(p, 1.0);
-      EXPECT_NEAR(p, static_cast<double>(ref_gammp(f / 2, x / 2)), 1.1e-4) << "df " << f << " x " << x;
+      const double exact = static_cast<double>(ref_gammp(f / 2, x / 2));
+      if (f <= 100) {
+        EXPECT_NEAR(p, exact, 3e-6) << "df " << f << " x " << x;
+        continue;
+      }
+      if (x < 2) continue;  // the routine's cut-off: exactly 0
+      EXPECT_NEAR(p, static_cast<double>(ref_wilson_hilferty(f, x)), 3e-6) << "df " << f << " x " << x;
+      EXPECT_NEAR(p, exact, 0.012 / f) << "df " << f << " x " << x;
     }
   }
 }
@@ -112,7 +130,7 @@ TEST(DistrChiSquare, LowerTailIsRelativelyAccurateWhereTheSeriesRuns) {
 }
 
 TEST(DistrChiSquare, PublishedCriticalValues) {
-  // Upper 5% and 1% points of the chi-square tables.
+  // Upper 5% and 1% points of the chi-square tables, given to 7 digits.
   struct Case { double x, f, upper; };
   const Case cases[] = {{3.841459, 1, 0.05}, {6.634897, 1, 0.01}, {18.30704, 10, 0.05},
                         {43.77297, 30, 0.05}, {124.3421, 100, 0.05}, {1074.679, 1000, 0.05}};
@@ -120,7 +138,7 @@ TEST(DistrChiSquare, PublishedCriticalValues) {
     double p;
     int ier;
     mdch(c.x, c.f, &p, &ier);
-    EXPECT_NEAR(1 - p, c.upper, 1.1e-4) << c.f;
+    EXPECT_NEAR(1 - p, c.upper, 1e-5) << c.f;
   }
 }
 

@@ -107,6 +107,65 @@ TEST_F(LoglinFitting, StructuralZerosLowerTheDegreesOfFreedom) {
   EXPECT_TRUE(std::isfinite(t.x2));
 }
 
+// An empty cell counts once however many margins of the model contain it.
+// Each case's df is worked out by hand on the cells the model leaves free.
+struct EmptyCellsCase {
+  const char* what;
+  std::vector<int> g, counts;
+  std::vector<const char*> model;
+  float df;
+};
+
+void PrintTo(const EmptyCellsCase& c, std::ostream* os) { *os << c.what; }
+
+class LoglinEmptyCells : public LoglinFitting, public ::testing::WithParamInterface<EmptyCellsCase> {};
+
+TEST_P(LoglinEmptyCells, CountOnceInTheDegreesOfFreedom) {
+  const EmptyCellsCase& c = GetParam();
+  add_table(c.g, c.counts);
+  ASSERT_GT(make_model(), 0);
+  for (const char* conf : c.model) add(conf);
+  const int status = fit(50, 1e-6);
+  EXPECT_TRUE(status == kFitConverged || status == kFitZeroDf) << status;
+  EXPECT_FLOAT_EQ(t.df, c.df);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, LoglinEmptyCells,
+    ::testing::Values(
+        // [ABC][D], AB cell (1, 1) empty: 4 cells fixed at 0; on the other
+        // 12 the model is the independence of the 6 ABC cells from D:
+        // (6 - 1)(2 - 1).
+        EmptyCellsCase{"ABC_D", {2, 2, 2, 2}, {3, 4, 5, 0, 6, 7, 8, 0, 2, 3, 4, 0, 5, 6, 7, 0}, {"ABC", "D"}, 5},
+        // [A][B] on 4 x 4 with rows 2, 3 and columns 2, 3 empty: a 2 x 2
+        // independence table is left, df 1 (12 cells fixed at 0).
+        EmptyCellsCase{"A_B", {4, 4}, {5, 7, 0, 0, 6, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {"A", "B"}, 1},
+        // [AB][C] on 3 x 3 x 2 with only the diagonal of AB observed: the
+        // 6 free cells are 3 AB cells by C, their independence has df
+        // (3 - 1)(2 - 1).
+        EmptyCellsCase{"AB_C_diagonal", {3, 3, 2}, {5, 0, 0, 0, 6, 0, 0, 0, 7, 3, 0, 0, 0, 4, 0, 0, 0, 8}, {"AB", "C"}, 2},
+        // [AB][AC][BC] on 2 x 2 x 2 with the AB cell (1, 1) empty: 6 free
+        // cells; the mean, A, B, C, AC and BC are one parameter each there
+        // and AB none (its one interaction cell is empty): no cell is left.
+        EmptyCellsCase{"AB_AC_BC", {2, 2, 2}, {4, 6, 5, 0, 3, 7, 9, 0}, {"AB", "AC", "BC"}, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(LoglinFitting, RankOfSmallMatrices) {
+  struct Case {
+    long rows, cols;
+    std::vector<double> a;
+    long rank;
+  };
+  const std::vector<Case> cases = {
+      {2, 2, {0, 0, 0, 0}, 0},
+      {2, 3, {1, 2, 3, 2, 4, 6}, 1},
+      {3, 3, {1, -1, 0, 0, 1, -1, -1, 0, 1}, 2},
+      {3, 2, {0, 1, 1, 0, 1, 1}, 2},
+      {1, 4, {0, 0, 0, 1}, 1},
+  };
+  for (auto c : cases) EXPECT_EQ(lla_matrix_rank(c.a.data(), c.rows, c.cols), c.rank);
+}
+
 TEST_F(LoglinFitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
   // Objects missing on C alone must not enter the margins of A and B, or
   // the fitted table would not sum to the observed one. The table has
@@ -165,6 +224,28 @@ TEST_F(LoglinFitting, RefusedMemoryLeavesNothingBehind) {
     }
     free_lla_arrays(t);
     EXPECT_EQ(alloc_live_blocks(), before) << "refusal " << n;
+  }
+}
+
+TEST_F(LoglinFitting, RefusedMemoryForTheDegreesOfFreedomWithEmptyCells) {
+  // The rank behind df with fixed zeros takes the last two blocks of a
+  // fit: refusing either ends the fit with nothing left behind.
+  add_table({2, 2, 2}, {4, 6, 5, 0, 3, 7, 9, 0});
+  ASSERT_EQ(make_model(), 8);
+  add("AB");
+  add("C");
+  const long before = alloc_live_blocks();
+  const long start = alloc_requests();
+  ASSERT_EQ(fit(), kFitConverged);
+  const long requests = alloc_requests() - start;
+  EXPECT_FLOAT_EQ(t.df, 2);
+  free_lla_arrays(t);
+  for (long n : {requests - 1, requests}) {
+    alloc_fail_at(n);
+    EXPECT_EQ(fit(), kFitNoMemory) << "refusal " << n;
+    alloc_fail_at(0);
+    EXPECT_EQ(alloc_live_blocks(), before) << "refusal " << n;
+    free_lla_arrays(t);
   }
 }
 

@@ -146,6 +146,10 @@ TEST(MarkovRegular, StationaryFirstPassageAndVisits) {
   // Waiting for a geometric event of probability p: variance (1-p)/p^2.
   EXPECT_NEAR(S[0 * 2 + 1], std::sqrt(0.9 / 0.01), 1e-6);
   EXPECT_NEAR(S[1 * 2 + 0], std::sqrt(0.5 / 0.25), 1e-6);
+  // Return times: E T1^2 = .9 + .1 (1 + 4 + 6) = 2, E T2^2 = .5 + .5 (1 +
+  // 20 + 190) = 106.
+  EXPECT_NEAR(S[0], std::sqrt(2 - 1.2 * 1.2), 1e-6);
+  EXPECT_NEAR(S[3], std::sqrt(106 - 36.0), 1e-6);
   visit_cov(2, Z.data(), pi.data(), C.data());
   // Two states: the visit counts are complementary, so c_12 = -c_11.
   EXPECT_NEAR(C[1], -C[0], 1e-9);
@@ -182,6 +186,27 @@ TEST(MarkovRegular, LimitNotReachedAndPeriodicChain) {
   int steps = 0;
   EXPECT_EQ(limit_matrix(2, P.data(), A.data(), 1e-6, 50, nullptr, &steps), -3);
   EXPECT_EQ(limit_matrix(2, P.data(), A.data(), 1e-6, 50, [] { return 1; }, &steps), -2);
+}
+
+TEST(MarkovRegular, RegularPatterns) {
+  struct Case {
+    const char* what;
+    int n;
+    Mat P;
+    int regular;
+  };
+  const std::vector<Case> cases = {
+      {"all positive", 2, {0.9, 0.1, 0.5, 0.5}, 1},
+      {"tiny but positive", 2, {1e-5, 1 - 1e-5, 1e-5, 1 - 1e-5}, 1},
+      {"irreducible with a loop", 3, {0, 1, 0, 0, 0, 1, 0.5, 0, 0.5}, 1},
+      {"cycles of lengths 2 and 3", 3, {0, 1, 0, 0.5, 0, 0.5, 1, 0, 0}, 1},
+      {"periodic", 2, {0, 1, 1, 0}, 0},
+      {"periodic of period 2 on 4 states", 4, {0, .5, 0, .5, .5, 0, .5, 0, 0, .5, 0, .5, .5, 0, .5, 0}, 0},
+      {"a transient state", 3, {0.5, 0.25, 0.25, 0, 0.5, 0.5, 0, 0.5, 0.5}, 0},
+      {"two closed classes", 4, {.5, .5, 0, 0, .5, .5, 0, 0, 0, 0, .5, .5, 0, 0, .5, .5}, 0},
+      {"one state", 1, {1}, 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(regular_pattern(c.n, c.P.data()), c.regular) << c.what;
 }
 
 }  // namespace
