@@ -190,4 +190,42 @@ TEST_F(Printing, BarChartWithTheDefaultPrinterIsPrintedWhole) {
   EXPECT_GT(r.right_quarter, 1000) << "the value box and the row labels";
 }
 
+// The lines of the table printed last into print.txt, from the line after
+// its header (the first separator) on.
+std::vector<std::string> printed_table(const std::string& file) {
+  std::vector<std::string> lines;
+  size_t at = file.rfind("CLASS x SEX");
+  if (at == std::string::npos) return lines;
+  bool header_seen = false;
+  for (size_t nl; (nl = file.find('\n', at)) != std::string::npos; at = nl + 1) {
+    std::string l = file.substr(at, nl - at);
+    if (!l.empty() && l[0] == '\r') l.erase(0, 1);
+    if (!header_seen) {
+      header_seen = l.find('\xB3') != std::string::npos;
+      continue;
+    }
+    if (!l.empty()) lines.push_back(l);
+  }
+  return lines;
+}
+
+TEST_F(Printing, TableRowsAreAsLongAsTheirSeparatorLines) {
+  // The table with a separator after every row, and compact: the rows,
+  // the totals and the separators have one length.
+  const struct { const char* what; std::string keys; size_t lines; } cases[] = {
+      {"separators", "", 10},
+      {"compact", "F4\nDown\nSpace\nEnter\n", 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    pth(1);
+    std::filesystem::remove(inst / "print.txt");
+    run(kTable + c.keys + "F9\nEsc\n");
+    const std::vector<std::string> lines = printed_table(read("print.txt"));
+    ASSERT_EQ(lines.size(), c.lines) << read("print.txt");
+    for (const std::string& l : lines) EXPECT_EQ(l.size(), lines[0].size()) << l;
+    EXPECT_NE(lines.back().find("2201     "), std::string::npos) << "the total fills the margin column";
+  }
+}
+
 }  // namespace
