@@ -9,7 +9,11 @@
 #include <png.h>
 #endif
 
+#include "platform/env.h"
+#include "platform/ports.h"
 #include "program_run.h"
+#include "tables/tprint.h"
+#include "ui_fixture.h"
 
 using progrun::ProgramRun;
 
@@ -226,6 +230,67 @@ TEST_F(Printing, TableRowsAreAsLongAsTheirSeparatorLines) {
     for (const std::string& l : lines) EXPECT_EQ(l.size(), lines[0].size()) << l;
     EXPECT_NE(lines.back().find("2201     "), std::string::npos) << "the total fills the margin column";
   }
+}
+
+TEST_F(Printing, FailedTextPrintDoesNotStopTheNextOne) {
+  // LPT1 goes into a directory that is missing at the first F9; the
+  // command shell (here a script) makes it; the next F9 prints.
+  pth(0);
+  write("mk.sh", "#!/bin/sh\nmkdir -p '" + (inst / "nodir").string() + "'\n");
+  std::filesystem::permissions(inst / "mk.sh", std::filesystem::perms::owner_all);
+  const std::string shell = "Down\nDown\nDown\nDown\nDown\nDown\nDown\nEnter\n";
+  run(kTable + "F9\n" + kLeave + shell + "Alt-T\nIns\nIns\nEnter\nF9\nEsc\n",
+      "TAVO_LPT1=" + (inst / "nodir" / "lpt.prn").string() + " SHELL=" + (inst / "mk.sh").string());
+  const std::string printed = read("nodir/lpt.prn");
+  EXPECT_EQ(printed.find("Printed on"), printed.rfind("Printed on")) << "one header: " << printed;
+  EXPECT_NE(printed.find("1731"), std::string::npos) << out;
+}
+
+class PrintMessages : public uitest::UiTest {
+ protected:
+  uitest::FakeLexicon words{{{93, "INCOMPLETE"}, {100, "NOT READY"}, {101, "PRINTED ON"}, {660, "NOT WRITTEN"}}, 661};
+  std::string dir;
+  void SetUp() override {
+    uitest::UiTest::SetUp();
+    char tmpl[] = "/tmp/tavo_prnmsg_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    setenv("TAVO_LPT1", (dir + "/nodir/lpt.prn").c_str(), 1);
+    pc::reload_env();
+    pc::lpt_init(0);
+    DUMP = 0;
+  }
+  void TearDown() override {
+    unsetenv("TAVO_LPT1");
+    pc::reload_env();
+    pc::lpt_init(0);
+    std::filesystem::remove_all(dir);
+    uitest::UiTest::TearDown();
+  }
+  // The message box spaces its letters out.
+  bool told(const std::string& text) const {
+    std::string spaced;
+    for (char c : text) (spaced += c) += ' ';
+    spaced.pop_back();
+    for (const std::string& w : fe.waits)
+      if (w.find(spaced) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(PrintMessages, NothingWrittenIsNotCalledIncomplete) {
+  EXPECT_EQ(prhead(), 0);
+  EXPECT_TRUE(told("NOT WRITTEN"));
+  EXPECT_FALSE(told("INCOMPLETE"));
+  EXPECT_FALSE(told("NOT READY"));
+  // Once the directory exists the next print goes through.
+  fe.waits.clear();
+  std::filesystem::create_directories(dir + "/nodir");
+  EXPECT_EQ(prhead(), 1);
+  EXPECT_TRUE(fe.waits.empty());
+  std::ifstream in(dir + "/nodir/lpt.prn");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("PRINTED ON"), std::string::npos);
 }
 
 }  // namespace
