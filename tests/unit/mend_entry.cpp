@@ -83,4 +83,30 @@ TEST_F(Entry, PrintFileFieldRefusesKeysPastTheLongestName) {
   EXPECT_NE(read("pth.tvo").find("data/tables\n" + name + "\n0\n1\n0\n"), std::string::npos) << read("pth.tvo");
 }
 
+TEST_F(Entry, Utf8FileNameIsShownInTheCodePageAndOpened) {
+  // The import directory holds "\u00e9 \u00fc.txt" (UTF-8) and a name with a
+  // letter code page 437 lacks. The panel shows both decoded; the first
+  // is chosen and its numbers are read (the codes 2, 5 and 9 of field 3).
+  write("pth.tvo", "data/titanic\nimp\ndata/tables\nprint.txt\n0\n0\n0\n");
+  write("imp/\xC3\xA9 \xC3\xBC.txt", "1 2 5\n4 5 2\n7 8 5\n10 11 9\n");
+  write("imp/\xD0\xB6.txt", "1\n");
+  run("Enter\nAlt-I\nEnter\nCtrl-N\nDown\nscreen\nEnter\nscreen\n"
+      "Enter\ntype 4\nEnter\ntype 3\nEnter\nEnter\ntype 3\nEnter\nEnter\nEnter\nEnter\nEnter\n"
+      "Enter\ntype 1\nEnter\nDown\nDown\nEnter\nEnter\nEnter\nN\nscreen\n");
+  ASSERT_GE(screens.size(), 3u) << out;
+  const progrun::Screen& panel = screens[0];
+  EXPECT_EQ(panel.at(10, 19, 12), "\u00e9 \u00fc      txt") << panel.row(10);
+  EXPECT_EQ(panel.at(11, 19, 12), "\u25a0        txt") << panel.row(11);
+  EXPECT_EQ(panel.at(21, 19, 8), "\u00e9 \u00fc.txt ") << panel.row(21);
+  std::string field = panel.at(5, 19, 42);
+  field.erase(field.find_last_not_of(' ') + 1);
+  const std::string tail = "/imp/\u00e9 \u00fc.txt";
+  ASSERT_GE(field.size(), tail.size()) << field;
+  EXPECT_EQ(field.substr(field.size() - tail.size()), tail) << field;
+  EXPECT_EQ(screens[1].at(5, 21, 18), "Path: imp/\u00e9 \u00fc.txt ") << screens[1].row(5);
+  const progrun::Screen& codes = screens.back();
+  EXPECT_EQ(codes.at(13, 31, 13), "2        M1  ") << codes.row(13);
+  EXPECT_EQ(codes.at(15, 31, 13), "9        M3  ") << codes.row(15);
+}
+
 }  // namespace
