@@ -196,7 +196,7 @@ struct Viewer {
       s += pad_right(cut(label_of(clabels, j), L.w - 1), L.w - 1);
       s += L.compact ? ' ' : static_cast<char>(VBAR);
     }
-    if (L.rmargins) s += cut(lex(84), L.m);
+    if (L.rmargins) s += pad_right(cut(lex(84), L.m), L.m);
     return s;
   }
 

@@ -194,8 +194,7 @@ TEST_F(Printing, BarChartWithTheDefaultPrinterIsPrintedWhole) {
   EXPECT_GT(r.right_quarter, 1000) << "the value box and the row labels";
 }
 
-// The lines of the table printed last into print.txt, from the line after
-// its header (the first separator) on.
+// The lines of the table printed last into print.txt, from its header on.
 std::vector<std::string> printed_table(const std::string& file) {
   std::vector<std::string> lines;
   size_t at = file.rfind("CLASS x SEX");
@@ -206,7 +205,7 @@ std::vector<std::string> printed_table(const std::string& file) {
     if (!l.empty() && l[0] == '\r') l.erase(0, 1);
     if (!header_seen) {
       header_seen = l.find('\xB3') != std::string::npos;
-      continue;
+      if (!header_seen) continue;
     }
     if (!l.empty()) lines.push_back(l);
   }
@@ -214,11 +213,11 @@ std::vector<std::string> printed_table(const std::string& file) {
 }
 
 TEST_F(Printing, TableRowsAreAsLongAsTheirSeparatorLines) {
-  // The table with a separator after every row, and compact: the rows,
-  // the totals and the separators have one length.
+  // The table with a separator after every row, and compact: the header,
+  // the rows, the totals and the separators have one length.
   const struct { const char* what; std::string keys; size_t lines; } cases[] = {
-      {"separators", "", 10},
-      {"compact", "F4\nDown\nSpace\nEnter\n", 7},
+      {"separators", "", 11},
+      {"compact", "F4\nDown\nSpace\nEnter\n", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
