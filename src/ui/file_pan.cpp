@@ -590,17 +590,19 @@ int select_disk(Panel& pn) {
 // The path field: 1 back to the list, 3 then the drive line, 10 a choice
 // was made (result 1), 11 Esc (result 1, nothing changed), -1 failure.
 int edit_path(Panel& pn, char* path, char (*names)[13], int* count, bool want_files) {
-  char* text = static_cast<char*>(_calloc(1, 1, "file_pan", __LINE__));
-  if (!text || !strealloc(&text, 80)) {
-    _free(text, "file_pan", __LINE__);
-    warn1(lex(16), 3);
-    return -1;
-  }
   // The field shows the path in the screen's code page; the text typed
   // there goes back to UTF-8, and an untouched one is the real path.
   std::string cp = pn.cur_dir + (pn.current() ? pn.current()->name : "");
   const std::string cp_shown = shown(cp);
-  std::snprintf(text, 81, "%s", cp_shown.c_str());
+  // Room for the whole path (up to the 320 bytes the editor takes).
+  const int room = std::clamp(int(cp_shown.size()) + 1, 80, 320);
+  char* text = static_cast<char*>(_calloc(1, 1, "file_pan", __LINE__));
+  if (!text || !strealloc(&text, room)) {
+    _free(text, "file_pan", __LINE__);
+    warn1(lex(16), 3);
+    return -1;
+  }
+  std::snprintf(text, size_t(room), "%s", cp_shown.c_str());
   online_help(lex(106));
   int key = stredit(&text, 5, 19, 60);
   std::string typed = text;
