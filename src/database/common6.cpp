@@ -11,6 +11,7 @@
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
+#include "ui/primit1.h"
 #include "ui/screen.h"
 
 namespace {
@@ -28,6 +29,9 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
   text.resize(static_cast<size_t>(capacity), ' ');
   int cursor = 0, first = 0;
   bool insert = false, touched = false;
+  // Set once a character went into the last place: further characters would
+  // overwrite it, so they are refused.
+  bool at_end = false;
   for (;;) {
     if (cursor < first) first = cursor;
     if (cursor >= first + width) first = cursor - width + 1;
@@ -38,6 +42,8 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
     if (!r) return kReadCancel;
     const int c = CL, s = CH;
     bool accept = false;
+    // Any key but a character, Ins or a global key leaves the end.
+    if ((c < 32 || c == 127) && !(c == 0 && (s == 82 || s == 0))) at_end = false;
     if (c == 27) return kReadCancel;
     if (c == 13 || c == 9) {
       accept = true;
@@ -82,6 +88,13 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
         // The first key of an untouched field clears the rest of it.
         for (int i = cursor; i < capacity; ++i) text[static_cast<size_t>(i)] = ' ';
       }
+      // A full field takes no more: in insert mode the last character would
+      // be pushed out, past the end it would be overwritten.
+      if (at_end || (insert && text.back() != ' ')) {
+        beepa();
+        continue;
+      }
+      if (cursor == capacity - 1) at_end = true;
       touched = true;
       if (insert) {
         text.insert(static_cast<size_t>(cursor), 1, static_cast<char>(c));

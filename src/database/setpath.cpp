@@ -5,6 +5,7 @@
 #include "database/common6.h"
 #include "database/globals.h"
 #include "database/varfile.h"
+#include "platform/codepage.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -44,12 +45,18 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     fastText(label, 5, 21);
     int width = 38 - llen;
     if (width < 8) width = 8;
+    // The field scrolls: a path longer than it is kept whole. It shows the
+    // path in the screen's code page; a text typed there goes back to
+    // UTF-8, and an untouched one is the path as it was.
+    const std::string real(path, strnlen(path, 80));
+    const std::string on_screen = pc::utf8_to_cp(real);
     char buf[81];
-    std::snprintf(buf, sizeof buf, "%s", path);
-    // The field scrolls: a path longer than it is kept whole.
+    std::snprintf(buf, sizeof buf, "%s", on_screen.c_str());
     if (readwd_long(buf, sizeof buf, 5, 21 + llen, width) != 1) return 0;
     const bool f5 = CL == 0 && CH == 63;
     std::string p(buf);
+    if (p == on_screen) p = real;
+    else p = pc::cp_to_utf8(reinterpret_cast<const uint8_t*>(p.data()), p.size());
     const bool star = !p.empty() && p.back() == '*';
     // While data are read from disk the database directory cannot change
     // (compared exactly: on this system letter case tells directories

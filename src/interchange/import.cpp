@@ -19,6 +19,7 @@
 #include "database/globals.h"
 #include "interchange/pickfile.h"
 #include "interchange/txtdata.h"
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/commands.h"
@@ -39,7 +40,7 @@ void drop_new() {
 void show_box(const std::string& file) {
   set_window_attr(4, 19, 6, 61, 7, 1, 0);
   frame(4, 19, 6, 61);
-  std::string line = std::string(lex(28)) + file;
+  std::string line = std::string(lex(28)) + pc::utf8_to_cp(file);
   if (line.size() > 40) line = line.substr(0, 37) + "...";
   fastText(line.c_str(), 5, 21);
 }

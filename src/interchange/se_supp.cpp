@@ -12,6 +12,7 @@
 #include "interchange/se.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
+#include "ui/primit1.h"
 #include "ui/screen.h"
 
 namespace {
@@ -53,6 +54,9 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
     *clear = 0;
   }
   if (edit_pos >= width) edit_pos = width - 1;
+  // Set once a character went into the last position: further characters
+  // would overwrite it, so they are refused.
+  bool at_end = false;
   unsigned char* page = visible_page();
   auto show = [&] {
     for (int i = 0; i < width; ++i) d_putch(page, static_cast<unsigned char>(field[static_cast<size_t>(i)]), row, start + i);
@@ -64,6 +68,7 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
     const int key = agetch();
     const int c = key & 0xFF, s = (key >> 8) & 0xFF;
     if (c == 0 || c == 0xE0) {
+      if (s != sek::sIns) at_end = false;
       if (s == sek::sLeft) {
         if (edit_pos == 0) { *ascii = 0; *scan = sek::sShiftTab; break; }
         --edit_pos;
@@ -82,11 +87,19 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
         break;
       }
     } else if (c == sek::kBackspace) {
+      at_end = false;
       if (edit_pos > 0) {
         field.erase(static_cast<size_t>(--edit_pos), 1);
         field += ' ';
       }
     } else if (accepts(c, type)) {
+      // A full field takes no more: in insert mode the last character would
+      // be pushed out, past the end it would be overwritten.
+      if (at_end || (*insert && field.back() != ' ')) {
+        beepa();
+        continue;
+      }
+      if (edit_pos == width - 1) at_end = true;
       if (*insert) {
         field.insert(static_cast<size_t>(edit_pos), 1, static_cast<char>(c));
         field.resize(static_cast<size_t>(width));

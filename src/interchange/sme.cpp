@@ -103,6 +103,23 @@ int on_rows(int columns, F f) {
 
 bool present(double x) { return x != DMISVAL; }
 
+// The text of a cell: the number display of the data editor in the 7-wide
+// cell with the chosen number of significant digits, the zero before the
+// point left out (as the table reports write values below 1), so that the
+// freed column can hold one more digit.
+std::string cell_text(double x) {
+  char buf[64];
+  print_number(x, buf, kCellW, w.digits);
+  std::string s = buf;
+  const size_t lead = s[0] == '-' ? 1 : 0;
+  if (s.compare(lead, 2, "0.") == 0) {
+    print_number(x, buf, kCellW + 1, w.digits);
+    s = buf;
+    if (s.compare(lead, 2, "0.") == 0) s.erase(lead, 1);
+  }
+  return s;
+}
+
 void draw() {
   aset_window_attr(2, 1, 23, 80, w.attr[0]);
   for (int j = 0; j < kVisCols && w.first_col + j < m.c; ++j) {
@@ -118,7 +135,7 @@ void draw() {
     for (int j = 0; j < kVisCols && w.first_col + j < m.c; ++j) {
       const int c = w.first_col + j;
       char cell[32] = "";
-      if (present(at(r, c))) ftoa(at(r, c), w.digits, cell);
+      if (present(at(r, c))) std::snprintf(cell, sizeof cell, "%s", cell_text(at(r, c)).c_str());
       char shown[kCellW + 1];
       std::snprintf(shown, sizeof shown, "%-7.7s", cell);
       const int in = (w.marking || w.marked) && (w.block_cols ? c : r) >= w.bfirst && (w.block_cols ? c : r) <= w.blast;
@@ -586,7 +603,7 @@ int matrix_editor(int* columns, int* rows, const unsigned char* attributes, int 
     } else {
       const int y = kTop + w.row - w.first_row, x = kColX[w.col - w.first_col];
       char text[32] = "";
-      if (present(at(w.row, w.col))) ftoa(at(w.row, w.col), w.digits, text);
+      if (present(at(w.row, w.col))) std::snprintf(text, sizeof text, "%s", cell_text(at(w.row, w.col)).c_str());
       cut_string(text);
       const int changed = me_weditor(text, y, x, x + kCellW - 1, &w.insert, 2, &c, &s, &w.clear);
       if (changed || w.refused) {

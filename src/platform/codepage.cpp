@@ -108,4 +108,45 @@ std::string cp_to_utf8(const uint8_t* bytes, size_t n) {
   return out;
 }
 
+uint8_t cp_replacement() {
+  const int b = unicode_to_cp(0x25A0);  // black square
+  return uint8_t(b >= 0 ? b : '?');
+}
+
+std::string utf8_to_cp(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  const uint8_t bad = cp_replacement();
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    if (b < 0x80) {
+      out += char(b);
+      ++i;
+      continue;
+    }
+    // The length of the sequence, its first bits, and the smallest code
+    // point it may carry (overlong forms are invalid).
+    size_t n = 0;
+    char32_t u = 0, least = 0;
+    if ((b & 0xE0) == 0xC0) n = 2, u = b & 0x1F, least = 0x80;
+    else if ((b & 0xF0) == 0xE0) n = 3, u = b & 0x0F, least = 0x800;
+    else if ((b & 0xF8) == 0xF0) n = 4, u = b & 0x07, least = 0x10000;
+    bool ok = n > 0 && i + n <= text.size();
+    for (size_t k = 1; ok && k < n; ++k) {
+      const uint8_t c = uint8_t(text[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      else u = (u << 6) | (c & 0x3F);
+    }
+    if (!ok || u < least || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+      out += char(bad);
+      ++i;
+      continue;
+    }
+    const int cp = unicode_to_cp(u);
+    out += char(cp > 0 ? uint8_t(cp) : bad);
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace pc

@@ -20,5 +20,11 @@ int unicode_to_cp(char32_t u);
 void append_utf8(std::string& out, char32_t u);
 // Bytes of the active code page as UTF-8.
 std::string cp_to_utf8(const uint8_t* bytes, size_t n);
+// UTF-8 text (a file name) as the bytes of the active code page: each
+// character the code page lacks, and each byte that is not part of a valid
+// UTF-8 sequence, becomes the replacement character (a black square).
+std::string utf8_to_cp(const std::string& text);
+// The byte that stands for a character the code page lacks.
+uint8_t cp_replacement();
 
 }  // namespace pc

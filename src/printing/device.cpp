@@ -103,13 +103,20 @@ int fit() {
     // picture's proportions on paper.
     const double aspect = d.info.aspect / 10000.0;
     const double r = (d.upright ? aspect : 1.0 / aspect) * d.dpi_x / d.dpi_y;
-    auto across_mag = [r](int v) { return static_cast<long>(std::floor(v * r + 0.5)); };
+    auto across_mag = [r](int v) { return std::max(1L, static_cast<long>(std::floor(v * r + 0.5))); };
+    auto fits = [&](int v) { return across * across_mag(v) <= fw && lines * v <= fh; };
+    // The largest magnification at which the whole rectangle fits the
+    // frame; where even one dot line per screen line is too wide with the
+    // proportional dots across, fewer dots across are taken, so that the
+    // picture is never cut (a rectangle wider than the frame at one dot a
+    // pixel is the only one cut).
     int v = 1;
-    while (across * across_mag(v) <= fw && lines * v <= fh) ++v;
-    --v;
-    while (across_mag(v) < 1) ++v;
+    while (fits(v + 1)) ++v;
+    long h = across_mag(v);
+    if (across * h > fw) h = std::max(1L, fw / across);
+    if (lines * v > fh) v = static_cast<int>(std::max(1L, fh / lines));
     d.v = v;
-    d.h = static_cast<int>(across_mag(v));
+    d.h = static_cast<int>(h);
   }
   const long pw = std::min(across * d.h, fw), ph = std::min(lines * d.v, fh);
   d.pl = d.fl + static_cast<int>((fw - pw) / 2);

@@ -54,6 +54,7 @@ constexpr int kTop = 4, kBottom = 12, kLeft = 10;
 constexpr int kFirstRow = 7, kLastRow = 11;
 constexpr int kLabelCol = 12;
 constexpr int kValueWidth = 21;   // also the width of the print-file field
+constexpr int kPrintFileMax = 78;  // longest print-file name pth.tvo keeps
 constexpr int kNameWidth = 20;    // model names
 
 struct Layout {
@@ -185,15 +186,14 @@ bool can_append(const char* name) {
 // Turn output to the print file on: ask its name until it can be used.
 // 1 done or abandoned with Esc, 0 when the dialogue is to be left.
 int ask_print_file(const Layout& l) {
-  char name[kValueWidth + 1] = "";
-  // A stored name longer than the field starts an empty field rather than
-  // being cut.
-  const size_t stored = strnlen(PATHSAVE, sizeof PATHSAVE);
-  if (stored <= kValueWidth) std::memcpy(name, PATHSAVE, stored);
+  // The field scrolls over the whole name, which may be as long as
+  // pth.tvo keeps it.
+  char name[kPrintFileMax + 1] = "";
+  std::snprintf(name, sizeof name, "%.*s", kPrintFileMax, PATHSAVE);
   for (;;) {
     online_help(lex(106));
     put(field(lex(92), l.label_width), kFirstRow, kLabelCol, 1, 3);
-    if (readwd(name, kFirstRow, l.value_col, kValueWidth) != 1) return IND4 ? 1 : 0;
+    if (readwd_long(name, sizeof name, kFirstRow, l.value_col, kValueWidth) != 1) return IND4 ? 1 : 0;
     if (can_append(name)) break;
     warn1(lex(18), 3);
   }

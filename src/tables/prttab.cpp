@@ -60,9 +60,10 @@ std::string pad_right(std::string s, int width) {
 }
 
 // A number in a field of width w - 1 (integer parts aligned), blank when
-// blank_zero says so and the value is 0 or excluded.
-std::string number_field(double v, const Layout& L, bool whole, bool blank_zero) {
-  const int w = L.w - 1;
+// blank_zero says so and the value is 0 or excluded. A margin value fills
+// the whole margin column, so that rows are as long as their separators.
+std::string number_field(double v, const Layout& L, bool whole, bool blank_zero, bool margin = false) {
+  const int w = margin ? L.m : L.w - 1;
   if (v == EXCLUDED_CELL || (blank_zero && v == 0)) return std::string(w, ' ');
   const int c = chars(v);
   char buf[100];
@@ -195,7 +196,7 @@ struct Viewer {
       s += pad_right(cut(label_of(clabels, j), L.w - 1), L.w - 1);
       s += L.compact ? ' ' : static_cast<char>(VBAR);
     }
-    if (L.rmargins) s += cut(lex(84), L.m);
+    if (L.rmargins) s += pad_right(cut(lex(84), L.m), L.m);
     return s;
   }
 
@@ -206,7 +207,7 @@ struct Viewer {
       s += number_field(t[static_cast<long>(i) * nc + j], L, whole, true);
       s += L.compact ? ' ' : static_cast<char>(VBAR);
     }
-    if (L.rmargins) s += number_field(rm[i], L, whole, false);
+    if (L.rmargins) s += number_field(rm[i], L, whole, false, true);
     return s;
   }
 
@@ -217,7 +218,7 @@ struct Viewer {
       s += number_field(cm[j], L, whole, false);
       s += L.compact ? ' ' : static_cast<char>(VBAR);
     }
-    if (L.rmargins && tot) s += number_field(*tot, L, whole, false);
+    if (L.rmargins) s += tot ? number_field(*tot, L, whole, false, true) : std::string(L.m, ' ');
     return s;
   }
 

@@ -16,6 +16,7 @@ struct PrintSink {
   FILE* file = nullptr;  // the print file, or null for LPT1
   bool failed = false;
   bool fresh = false;    // the print file was empty when opened
+  size_t written = 0;    // bytes the destination took
 };
 
 namespace {
@@ -51,6 +52,7 @@ void prn_write(PrintSink* sink, const char* data, size_t n) {
     const int status = pc::lpt_write(0, data, n);
     if (status & (pc::kLptIoError | pc::kLptTimeout)) sink->failed = true;
   }
+  if (!sink->failed) sink->written += n;
 }
 
 void prn_puts(PrintSink* sink, const char* text) { prn_write(sink, text, std::strlen(text)); }
@@ -63,8 +65,11 @@ int prn_close(PrintSink* sink) {
     if (std::ferror(sink->file)) ok = false;
     if (std::fclose(sink->file) != 0) ok = false;
   }
+  const bool nothing = sink->written == 0;
   delete sink;
-  if (!ok) warn1(lex(93), 3);
+  // A destination that took nothing was not written at all; one that
+  // failed on the way holds an incomplete report.
+  if (!ok) warn1(lex(nothing ? 660 : 93), 3);
   return ok ? 1 : 0;
 }
 

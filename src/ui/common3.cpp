@@ -254,4 +254,11 @@ void roll(int top, int bottom, int k, const char* text) {
   d_write(visible_page(), STR1, row, left);
 }
 
-int is_printer() { return (pc::lpt_status(0) & 0xB9) == 0x90 ? 1 : 0; }
+// Every print begins here: the port is initialised first, so that a sink
+// that failed at an earlier print (its directory missing, a printer command
+// that ended) is opened afresh; a sink still failing reports it when the
+// first bytes are sent.
+int is_printer() {
+  pc::lpt_init(0);
+  return (pc::lpt_status(0) & 0xB9) == 0x90 ? 1 : 0;
+}

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "database/_alloc.h"
+#include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/globals.h"
@@ -146,7 +147,11 @@ bool read_fi(const std::string& dir, const std::string& wildcard, int mode,
   return true;
 }
 
-std::string nn(const std::string& name) {
+// Names on this system are UTF-8; the screen shows them in its code page.
+std::string shown(const std::string& name) { return pc::utf8_to_cp(name); }
+
+std::string nn(const std::string& real) {
+  const std::string name = shown(real);
   if (is_dotdot(name)) return std::string("..") + std::string(10, ' ');
   std::string n = name_part(name), e = ext_part(name);
   std::string f;
@@ -161,7 +166,7 @@ std::string nn(const std::string& name) {
 
 std::string out_stat_text(const PanelEntry& e) {
   std::string s(42, ' ');
-  std::string n = e.name.substr(0, 13);
+  std::string n = shown(e.name).substr(0, 13);
   s.replace(0, n.size(), n);
   if (e.dir()) {
     const char* t = is_dotdot(e.name) ? lex(657) : lex(658);
@@ -208,7 +213,7 @@ struct Panel {
   bool empty() const { return entries <= 0; }
   const PanelEntry* current() const { return empty() ? nullptr : &list[size_t(index())]; }
   std::string cur_path() const {
-    std::string p = cur_dir + (current() ? current()->name : "");
+    std::string p = shown(cur_dir + (current() ? current()->name : ""));
     if (p.size() > 42) p = p.substr(p.size() - 42);
     return p;
   }
@@ -505,9 +510,9 @@ bool ch_file_search(Panel& pn, int c) {
   for (int k = 1; k <= pn.entries; ++k) {
     int i = (pn.index() + k) % pn.entries;
     if (i == pn.index()) break;
-    const std::string& n = pn.list[size_t(i)].name;
+    const std::string n = shown(pn.list[size_t(i)].name);
     if (!n.empty() && std::tolower(static_cast<unsigned char>(n[0])) == lc) {
-      pn.target_name = n;
+      pn.target_name = pn.list[size_t(i)].name;
       out_files(pn);
       return true;
     }
@@ -585,19 +590,26 @@ int select_disk(Panel& pn) {
 // The path field: 1 back to the list, 3 then the drive line, 10 a choice
 // was made (result 1), 11 Esc (result 1, nothing changed), -1 failure.
 int edit_path(Panel& pn, char* path, char (*names)[13], int* count, bool want_files) {
+  // The field shows the path in the screen's code page; the text typed
+  // there goes back to UTF-8, and an untouched one is the real path.
+  std::string cp = pn.cur_dir + (pn.current() ? pn.current()->name : "");
+  const std::string cp_shown = shown(cp);
+  // Room for the whole path (up to the 320 bytes the editor takes).
+  const int room = std::clamp(int(cp_shown.size()) + 1, 80, 320);
   char* text = static_cast<char*>(_calloc(1, 1, "file_pan", __LINE__));
-  if (!text || !strealloc(&text, 80)) {
+  if (!text || !strealloc(&text, room)) {
     _free(text, "file_pan", __LINE__);
     warn1(lex(16), 3);
     return -1;
   }
-  std::string cp = pn.cur_dir + (pn.current() ? pn.current()->name : "");
-  std::snprintf(text, 81, "%s", cp.c_str());
+  std::snprintf(text, size_t(room), "%s", cp_shown.c_str());
   online_help(lex(106));
   int key = stredit(&text, 5, 19, 60);
   std::string typed = text;
   _free(text, "file_pan", __LINE__);
   while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  if (typed == cp_shown) typed = cp;
+  else typed = pc::cp_to_utf8(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
   out_cur_fid(pn);
   if (key == 0x011B) return 11;
   if (key == 0x0F09) return 3;

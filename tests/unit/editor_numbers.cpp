@@ -60,7 +60,8 @@ TEST_F(LineEditor, KeysEditTheFieldAndReportTheEndingKey) {
       {{kRight, kRight, kRight, kRight}, "ab", 1, "ab  ", 0, 9, 15},  // Right at the end: Tab
       {{0x5300, kEnter}, "abc", 1, "bc  ", 1, 13, 0x1C},              // Del
       {{kRight, 0x0E08, kEnter}, "abc", 1, "bc  ", 1, 13, 0x1C},      // Backspace
-      {{0x5200, ch('z'), kEnter}, "abcd", 1, "zabc", 1, 13, 0x1C},    // insert mode pushes the last out
+      {{0x5200, ch('z'), kEnter}, "abcd", 1, "abcd", 0, 13, 0x1C},    // a full field refuses an insert
+      {{ch('w'), ch('x'), ch('y'), ch('z'), ch('q'), kEnter}, "", 1, "wxyz", 1, 13, 0x1C},  // and keys past its end
       {{ch('-'), ch('a'), kEnter}, "", 3, "-   ", 1, 97, 0x00},
   };
   for (const auto& c : cases) {

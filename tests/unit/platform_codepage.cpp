@@ -57,4 +57,27 @@ TEST(CodePage, Utf8OfPageBytes) {
   EXPECT_EQ(s, "\xF0\x9F\x98\x80");
 }
 
+TEST(CodePage, Utf8NamesShownInThePage) {
+  // Letters the page lacks and bytes outside a valid sequence become the
+  // black square (0xFE in both pages).
+  const struct { int cp; const char* utf8; const char* want; } cases[] = {
+      {437, "plain.txt", "plain.txt"},
+      {437, "\xC3\xA9 \xC3\xBC.txt", "\x82 \x81.txt"},     // e acute, u umlaut
+      {437, "\xD0\xB6.txt", "\xFE.txt"},                     // Cyrillic zhe: missing
+      {866, "\xD0\xB6.txt", "\xA6.txt"},                     // ... present in 866
+      {866, "\xC3\xA9.txt", "\xFE.txt"},                     // e acute: missing in 866
+      {437, "a\xE9" "b", "a\xFE" "b"},                         // a Latin-1 byte
+      {437, "\xC3", "\xFE"},                                  // a cut sequence
+      {437, "\xC0\xAF", "\xFE\xFE"},                         // an overlong slash
+      {437, "\xF0\x9F\x98\x80!", "\xFE!"},                   // outside the page
+  };
+  for (const auto& c : cases) {
+    setenv("TAVO_CODEPAGE", c.cp == 866 ? "866" : "437", 1);
+    pc::reload_env();
+    EXPECT_EQ(pc::utf8_to_cp(c.utf8), c.want) << c.cp << " " << c.utf8;
+  }
+  unsetenv("TAVO_CODEPAGE");
+  pc::reload_env();
+}
+
 }  // namespace

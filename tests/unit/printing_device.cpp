@@ -174,6 +174,9 @@ TEST_F(PrinterDevice, PictureIsScaledKeepingItsProportionsAndCentred) {
       {"narrow rectangle", 1, 1, 100, 0, 199, 99, 9, 17, 30, 929},
       {"corners given in reverse order", 1, 1, 199, 99, 100, 0, 9, 17, 30, 929},
       {"corners beyond the screen are clamped", 1, 1, -50, -50, 5000, 5000, 1, 2, 160, 799},
+      // 120 x 72: two dots a pixel across would need 1280 dots; the whole
+      // screen fits at one.
+      {"whole VGA screen, 8-line mode", 1, 2, 0, 0, 639, 479, 1, 1, 160, 799},
       // 180 x 180: 1440 across, 2 dots a pixel both ways.
       {"24-pin printer", 1, 39, 0, 0, 639, 479, 2, 2, 80, 1359},
       {"PCL 300 dpi", 6, 3, 0, 0, 639, 479, 3, 3, 240, 2159},

@@ -198,7 +198,7 @@ TEST_F(Settings, UnusablePrintFileIsRefusedAndAskedAgain) {
   EXPECT_TRUE(refused);
 }
 
-TEST_F(Settings, LongStoredPrintFileStartsAnEmptyField) {
+TEST_F(Settings, LongStoredPrintFileIsOfferedWholeInTheScrollingField) {
   std::snprintf(PATHSAVE, sizeof PATHSAVE, "/a/rather/long/path/to/the/print/file.txt");
   script({kSpace, kEsc, kEnter});
   EXPECT_EQ(envir(), 42);
@@ -206,7 +206,7 @@ TEST_F(Settings, LongStoredPrintFileStartsAnEmptyField) {
   for (const auto& s : fe.screens)
     if (text_of(s, 7, 12, 17) == "File: ") {
       seen_field = true;
-      EXPECT_EQ(text_of(s, 7, 29, 49), std::string(21, ' '));
+      EXPECT_EQ(text_of(s, 7, 29, 49), "/a/rather/long/path/t");
     }
   EXPECT_TRUE(seen_field);
   EXPECT_STREQ(PATHSAVE, "/a/rather/long/path/to/the/print/file.txt");
