@@ -63,18 +63,15 @@ int seadd(VARREF* v, const char* text, std::vector<int>& counts) {
   return k;
 }
 
-// Gives v a name from the file that is unused and safe as a file name:
-// a clash replaces the last character by 1..9, then the first free Vk.
-void settle_name(VARREF* v, const std::string& wanted, bool& warned) {
+// Gives v the name `wanted` from the file when it is safe as a file name and
+// not taken by a variable named so far (the caller clears the temporary
+// names of the variables being read, so only names that existed before the
+// read and those settled before this one count): a clash replaces the last
+// character by 1..9. False when no such name is free.
+bool settle_name(VARREF* v, const std::string& wanted, bool& warned) {
   char name[9];
   std::snprintf(name, sizeof name, "%s", wanted.c_str());
-  char own[9];
-  std::memcpy(own, v->name, 9);
-  v->name[0] = '\0';  // so the variable does not clash with itself
-  if (!valid_varname(name)) {
-    std::memcpy(v->name, own, 9);
-    return;  // keeps the free Vk name it was made with
-  }
+  if (!valid_varname(name)) return false;
   if (searchname(name) >= 0) {
     if (!warned) {
       warn1(lex(46), 2);
@@ -86,12 +83,10 @@ void settle_name(VARREF* v, const std::string& wanted, bool& warned) {
       name[last] = d;
       found = searchname(name) < 0;
     }
-    if (!found) {
-      std::memcpy(v->name, own, 9);
-      return;
-    }
+    if (!found) return false;
   }
   std::memcpy(v->name, name, 9);
+  return true;
 }
 
 }  // namespace
@@ -242,10 +237,21 @@ int read_sys() {
 
   // Finishing, last variable first so that deleting keeps the indices of
   // the ones still to settle.
+  // Names: the temporary ones the new variables were made with are
+  // dropped first, so a file name is compared only with the names that
+  // existed before the read and those given so far; a variable whose file
+  // name cannot be used gets the first free Vk afterwards.
   bool warned = false;
+  for (Chosen& c : chosen) V[c.v]->name[0] = '\0';
+  std::vector<VARREF*> unnamed;
   for (Chosen& c : chosen) {
     VARREF* v = V[c.v];
-    settle_name(v, hdr.vars[size_t(c.file_var)].name, warned);
+    if (!settle_name(v, hdr.vars[size_t(c.file_var)].name, warned)) unnamed.push_back(v);
+  }
+  for (VARREF* v : unnamed) {
+    char free_name[9];
+    free_vname(free_name);  // v's own name is still empty: it cannot clash with itself
+    std::memcpy(v->name, free_name, 9);
   }
   for (size_t i = chosen.size(); i-- > 0;) {
     Chosen& c = chosen[i];
