@@ -235,24 +235,28 @@ int read_sys() {
   }
   if (too_many) warn1(lex(538), 3);
 
-  // Finishing, last variable first so that deleting keeps the indices of
-  // the ones still to settle.
   // Names: the temporary ones the new variables were made with are
   // dropped first, so a file name is compared only with the names that
-  // existed before the read and those given so far; a variable whose file
-  // name cannot be used gets the first free Vk afterwards.
+  // existed before the read and those given so far. A variable whose file
+  // name cannot be used keeps its temporary name when that is still free,
+  // else takes the first free Vk.
   bool warned = false;
-  for (Chosen& c : chosen) V[c.v]->name[0] = '\0';
-  std::vector<VARREF*> unnamed;
+  std::vector<std::string> made_as;
   for (Chosen& c : chosen) {
-    VARREF* v = V[c.v];
-    if (!settle_name(v, hdr.vars[size_t(c.file_var)].name, warned)) unnamed.push_back(v);
+    made_as.emplace_back(V[c.v]->name);
+    V[c.v]->name[0] = '\0';
   }
-  for (VARREF* v : unnamed) {
-    char free_name[9];
-    free_vname(free_name);  // v's own name is still empty: it cannot clash with itself
-    std::memcpy(v->name, free_name, 9);
+  std::vector<size_t> unnamed;
+  for (size_t i = 0; i < chosen.size(); ++i)
+    if (!settle_name(V[chosen[i].v], hdr.vars[size_t(chosen[i].file_var)].name, warned)) unnamed.push_back(i);
+  for (size_t i : unnamed) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%s", made_as[i].c_str());
+    if (searchname(name) >= 0) free_vname(name);  // v's own name is empty: no clash with itself
+    std::memcpy(V[chosen[i].v]->name, name, 9);
   }
+  // Finishing, last variable first so that deleting keeps the indices of
+  // the ones still to settle.
   for (size_t i = chosen.size(); i-- > 0;) {
     Chosen& c = chosen[i];
     VARREF* v = V[c.v];
