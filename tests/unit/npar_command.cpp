@@ -74,7 +74,7 @@ TEST_F(NparCommand, SignedRankPageOfTenPairs) {
   EXPECT_EQ(field(3, "SIGNED-RANK", 8, 47, 55), "12");
   EXPECT_EQ(field(3, "SIGNED-RANK", 9, 47, 55), "0.00000");
   EXPECT_EQ(field(3, "SIGNED-RANK", 10, 47, 55), "-1.57991");
-  EXPECT_EQ(field(3, "SIGNED-RANK", 11, 47, 55), ".0570641");
+  EXPECT_EQ(field(3, "SIGNED-RANK", 11, 47, 55), ".0570642");  // 0.05706416
   EXPECT_EQ(field(3, "SIGNED-RANK", 12, 25, 55), "Doubtful");
   // Ten pairs are few for the normal law: the note and the marked p row.
   const auto* s = screen_with(3, "SIGNED-RANK");
