@@ -148,6 +148,33 @@ TEST_F(NparCommand, RankSumUnderBothHypotheses) {
   EXPECT_EQ(field(3, "RANK-SUM", 10, 52, 60), "20");
 }
 
+TEST_F(NparCommand, IndependentSamplesTakeUpToTheDatabaseLimitOfValues) {
+  // Two samples of 16,384 and 16,383 values (32,767 together) are ranked;
+  // one value more is refused and the samples are asked for again.
+  struct Case { int second; bool ranked; } cases[] = {{16383, true}, {16384, false}, {15617, true}};
+  for (const auto& c : cases) {
+    std::vector<double> a(16384), b(size_t(c.second));
+    for (size_t i = 0; i < a.size(); ++i) a[i] = double(i);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = double(i) + 0.5;
+    ActiveVars av;
+    av.add_con("A", a);
+    av.add_con("B", b);
+    fe.screens.clear();
+    fe.waits.clear();
+    if (c.ranked) {
+      script({kDown, kEnter, kIns, kIns, kEnter, kEnter, kEsc});
+    } else {
+      script({kDown, kEnter, kIns, kIns, kEnter, kEsc, kEsc});
+    }
+    EXPECT_EQ(run(), 39);
+    EXPECT_EQ(seen("TOO MANY"), !c.ranked) << c.second;
+    EXPECT_EQ(screen_with(3, "RANK-SUM") != nullptr, c.ranked) << c.second;
+    if (c.ranked) {
+      EXPECT_EQ(field(3, "RANK-SUM", 5, 1, 80), "Samples: A and B") << c.second;
+    }
+  }
+}
+
 TEST_F(NparCommand, OneVariableSplitByGroups) {
   // The values 1..9 in three groups by position mod 3 and in two groups
   // (1-4 against 5-9): Kruskal-Wallis H = 0.8 (no ties) with p = 0.7000
