@@ -23,7 +23,8 @@ namespace {
 
 constexpr double kSeed = 1234567;
 constexpr double kPairTolerance = 0.0001;
-constexpr long kMaxValues = 32000;
+// The samples together hold at most as many values as a variable has objects.
+constexpr long kMaxValues = kMaxObjects;
 
 // A step of the dialogue: go on, back to the choice of the test (Esc or
 // a refused choice), or leave the command (F10, a hot key).

@@ -148,6 +148,12 @@ int readnum(int row, int col) {
   }
 }
 
+int readnum_any(int row, int col) {
+  std::string text;
+  if (edit_field(text, row, col, 5, Filter::Digits) != 1) return kReadCancel;
+  return text.empty() ? 0 : static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
 double readdub(char* buffer, int row, int col, int width) {
   for (;;) {
     if (readwd(buffer, row, col, width) != 1) return DMISVAL;

@@ -11,4 +11,7 @@ int readwd(char* buffer, int row, int col, int width);
 // columns that scrolls sideways (paths longer than their field).
 int readwd_long(char* buffer, size_t size, int row, int col, int width);
 int readnum(int row, int col);
+// A five-digit number as typed (0..99999), for callers that answer a value
+// above 32767 with a message of their own; -999 Esc or left.
+int readnum_any(int row, int col);
 double readdub(char* buffer, int row, int col, int width);

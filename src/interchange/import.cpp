@@ -53,13 +53,15 @@ void show_progress(int n) {
 }
 
 // A number from 1 to upper typed after a label; -999 on Esc or leave.
-int ask_number(const char* label, int row, int upper) {
+// A number from 1 to `upper`; one above it is answered with lexicon entry
+// `above` (the limit's own message), any other with "invalid number".
+int ask_number(const char* label, int row, int upper, int above = 81) {
   for (;;) {
     fastText(label, row, 20);
-    int n = readnum(row, 21 + int(std::strlen(label)));
+    int n = readnum_any(row, 21 + int(std::strlen(label)));
     if (n == kReadCancel) return n;
     if (n >= 1 && n <= upper) return n;
-    warn1(lex(81), 4);
+    warn1(lex(n > upper ? above : 81), 4);
   }
 }
 
@@ -162,13 +164,15 @@ int import_() {
     }
     if (step == 3) {
       online_help(lex(111));
-      R = ask_number(lex(112), 8, 32000);
+      // Records and tokens per record: whichever counts the objects stops
+      // at the database's limit with its message.
+      R = ask_number(lex(112), 8, kMaxObjects, by_objects ? 538 : 81);
       if (R == kReadCancel) {
         if (!IND4) return 0;
         step = 2;
         continue;
       }
-      F = ask_number(lex(113), 9, 32000);
+      F = ask_number(lex(113), 9, kMaxObjects, by_objects ? 81 : 538);
       if (F == kReadCancel) {
         if (!IND4) return 0;
         continue;

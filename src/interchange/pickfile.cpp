@@ -65,9 +65,8 @@ int pick_file(const char* mask, std::string& file) {
 }
 
 int confirm_replace(const std::string& file) {
-  FILE* f = pc::fopen_dos(file, "r");
-  if (!f) return 1;
-  std::fclose(f);
+  // Looked at, not opened: opening a FIFO would wait for a writer.
+  if (!pc::exists_dos(file)) return 1;
   int a = yes_no(lex(373));
   if (a == 1) return 1;
   if (a == 27) return 0;

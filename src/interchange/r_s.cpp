@@ -63,18 +63,15 @@ int seadd(VARREF* v, const char* text, std::vector<int>& counts) {
   return k;
 }
 
-// Gives v a name from the file that is unused and safe as a file name:
-// a clash replaces the last character by 1..9, then the first free Vk.
-void settle_name(VARREF* v, const std::string& wanted, bool& warned) {
+// Gives v the name `wanted` from the file when it is safe as a file name and
+// not taken by a variable named so far (the caller clears the temporary
+// names of the variables being read, so only names that existed before the
+// read and those settled before this one count): a clash replaces the last
+// character by 1..9. False when no such name is free.
+bool settle_name(VARREF* v, const std::string& wanted, bool& warned) {
   char name[9];
   std::snprintf(name, sizeof name, "%s", wanted.c_str());
-  char own[9];
-  std::memcpy(own, v->name, 9);
-  v->name[0] = '\0';  // so the variable does not clash with itself
-  if (!valid_varname(name)) {
-    std::memcpy(v->name, own, 9);
-    return;  // keeps the free Vk name it was made with
-  }
+  if (!valid_varname(name)) return false;
   if (searchname(name) >= 0) {
     if (!warned) {
       warn1(lex(46), 2);
@@ -86,12 +83,10 @@ void settle_name(VARREF* v, const std::string& wanted, bool& warned) {
       name[last] = d;
       found = searchname(name) < 0;
     }
-    if (!found) {
-      std::memcpy(v->name, own, 9);
-      return;
-    }
+    if (!found) return false;
   }
   std::memcpy(v->name, name, 9);
+  return true;
 }
 
 }  // namespace
@@ -240,13 +235,28 @@ int read_sys() {
   }
   if (too_many) warn1(lex(538), 3);
 
+  // Names: the temporary ones the new variables were made with are
+  // dropped first, so a file name is compared only with the names that
+  // existed before the read and those given so far. A variable whose file
+  // name cannot be used keeps its temporary name when that is still free,
+  // else takes the first free Vk.
+  bool warned = false;
+  std::vector<std::string> made_as;
+  for (Chosen& c : chosen) {
+    made_as.emplace_back(V[c.v]->name);
+    V[c.v]->name[0] = '\0';
+  }
+  std::vector<size_t> unnamed;
+  for (size_t i = 0; i < chosen.size(); ++i)
+    if (!settle_name(V[chosen[i].v], hdr.vars[size_t(chosen[i].file_var)].name, warned)) unnamed.push_back(i);
+  for (size_t i : unnamed) {
+    char name[9];
+    std::snprintf(name, sizeof name, "%s", made_as[i].c_str());
+    if (searchname(name) >= 0) free_vname(name);  // v's own name is empty: no clash with itself
+    std::memcpy(V[chosen[i].v]->name, name, 9);
+  }
   // Finishing, last variable first so that deleting keeps the indices of
   // the ones still to settle.
-  bool warned = false;
-  for (Chosen& c : chosen) {
-    VARREF* v = V[c.v];
-    settle_name(v, hdr.vars[size_t(c.file_var)].name, warned);
-  }
   for (size_t i = chosen.size(); i-- > 0;) {
     Chosen& c = chosen[i];
     VARREF* v = V[c.v];

@@ -152,8 +152,7 @@ int finp(FILE* f) {
 
 int wrttab(const char* path) {
   if (!MATR || ROWS <= 0 || COLUMNS <= 0) return 27;
-  if (FILE* old = pc::fopen_dos(path, "rb")) {
-    std::fclose(old);
+  if (pc::exists_dos(path)) {
     if (yes_no(lex(373)) != 1) return 2;  // declined: the old file stays
   }
   pc::AtomicFile af;

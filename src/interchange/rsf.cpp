@@ -273,8 +273,10 @@ int load_var(const char* name) {
   } else {
     void* arr = cont ? _malloc(v->nval * sizeof(double), "rsf", 465) : _malloc(v->nval * sizeof(int), "rsf", 417);
     if (!arr) {
+      // Reported here: the file itself is sound, so no disk-file error.
       warn1(lex(16), 3);
-      return fail();
+      fail();
+      return 0;
     }
     if (cont) v->U.C.ptr = static_cast<double*>(arr); else v->U.Q.ptr = static_cast<int*>(arr);
     const int got = tvd_read_values(f, cont, arr, h.nval);

@@ -213,11 +213,13 @@ constexpr int kScanF4 = 62, kScanF7 = 65, kScanUp = 72, kScanDown = 80, kScanLef
 
 bool is_cat(int i) { return V[i]->scale[0] != 'c'; }
 
-// Each dialogue keeps its own copy of the screen; without memory the
-// screen is simply not restored.
+// Each dialogue keeps its own copy of the screen; without memory for it
+// the refusal is said and the dialogue goes on, leaving its screen in place
+// afterwards.
 TrackedArray<unsigned char> save_screen() {
   TrackedArray<unsigned char> buf(80 * 25 * 2, "determ_a", __LINE__);
   if (buf) read_window(visible_page(), 1, 1, 25, 80, buf.get());
+  else warn1(lex(16), 3);
   return buf;
 }
 void restore_screen(const TrackedArray<unsigned char>& buf) {

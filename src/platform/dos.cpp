@@ -202,6 +202,64 @@ bool safe_name(std::string_view name) {
 
 // ---- atomic saves ----
 
+namespace {
+
+// The file a path finally names: symbolic links are followed one by one
+// (also a dangling one, whose target is then created). False, errno ELOOP,
+// for a cycle.
+bool follow_links(std::string& path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char target[PATH_MAX];
+    ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    if (n < 0) return true;
+    target[n] = '\0';
+    if (target[0] == '/') {
+      path = target;
+    } else {
+      size_t slash = path.rfind('/');
+      path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + target;
+    }
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// A temporary of this writer for `base`: ".BASE." and six letters or digits
+// (mkstemp's pattern), a regular file of ours with mkstemp's mode 0600.
+bool own_temporary(const std::string& dir, const std::string& base, const char* name) {
+  const size_t n = std::strlen(name);
+  if (n != base.size() + 8 || name[0] != '.' || base.compare(0, base.size(), name + 1, base.size()) != 0 ||
+      name[base.size() + 1] != '.')
+    return false;
+  for (size_t i = base.size() + 2; i < n; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  struct stat st;
+  if (lstat((dir + name).c_str(), &st) != 0) return false;
+  return S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 07777) == 0600;
+}
+
+// Remove what an interrupted save of `base` left in `dir`.
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d))
+    if (own_temporary(dir, base, e->d_name)) stale.push_back(dir + e->d_name);
+  closedir(d);
+  for (const auto& f : stale) unlink(f.c_str());
+}
+
+}  // namespace
+
+bool exists_dos(const std::string& path) {
+  std::string native;
+  if (!map_path(path, native)) return false;
+  struct stat st;
+  return lstat(resolve_ci(native).c_str(), &st) == 0;
+}
+
 AtomicFile::~AtomicFile() { abort(); }
 
 FILE* AtomicFile::open(const std::string& path, bool binary) {
@@ -212,21 +270,46 @@ FILE* AtomicFile::open(const std::string& path, bool binary) {
     return nullptr;
   }
   final_ = resolve_ci(native);
-  // Save through a symbolic link into the file it points at.
-  char real[PATH_MAX];
+  // Save through a symbolic link into the file it points at: the link stays.
+  if (!follow_links(final_)) return nullptr;
+  const char* mode = binary ? "wb" : "w";
+  // A device, FIFO or other node that is not a regular file is written in
+  // place: replacing it would turn it into a regular file. A FIFO without
+  // a reader is an error, not a wait.
   struct stat st;
-  if (lstat(final_.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && realpath(final_.c_str(), real))
-    final_ = real;
+  if (stat(final_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      return nullptr;
+    }
+    int fd = ::open(final_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+      close(fd);  // became a regular file meanwhile: save as one
+    } else {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      fp_ = fdopen(fd, mode);
+      if (!fp_) {
+        int err = errno;
+        close(fd);
+        errno = err;
+        return nullptr;
+      }
+      direct_ = true;
+      return fp_;
+    }
+  }
   size_t slash = final_.rfind('/');
   std::string dir = slash == std::string::npos ? "" : final_.substr(0, slash + 1);
   std::string base = slash == std::string::npos ? final_ : final_.substr(slash + 1);
+  remove_stale_temporaries(dir, base);
   temp_ = dir + "." + base + ".XXXXXX";
   int fd = mkstemp(temp_.data());
   if (fd < 0) {
     temp_.clear();
     return nullptr;
   }
-  fp_ = fdopen(fd, binary ? "wb" : "w");
+  fp_ = fdopen(fd, mode);
   if (!fp_) {
     int err = errno;
     close(fd);
@@ -240,6 +323,19 @@ FILE* AtomicFile::open(const std::string& path, bool binary) {
 bool AtomicFile::commit() {
   if (!fp_) return false;
   bool ok = std::fflush(fp_) == 0 && !std::ferror(fp_);
+  if (direct_) {
+    // Written in place: a write error (a full device, a reader gone) is
+    // the save's failure.
+    int err = errno;
+    if (std::fclose(fp_) != 0 && ok) {
+      ok = false;
+      err = errno;
+    }
+    fp_ = nullptr;
+    direct_ = false;
+    errno = err;
+    return ok;
+  }
   int fd = fileno(fp_);
   // Keep the permissions of the file being replaced; a new file gets the
   // usual 0666 less the umask (mkstemp made the temporary 0600).
@@ -274,6 +370,7 @@ void AtomicFile::abort() {
     std::fclose(fp_);
     fp_ = nullptr;
   }
+  direct_ = false;
   if (!temp_.empty()) {
     unlink(temp_.c_str());
     temp_.clear();

@@ -34,9 +34,16 @@ std::string join(std::string_view dir, std::string_view name);
 // empty names, separators ('/' and '\\'), ':', "..", control characters.
 bool safe_name(std::string_view name);
 
+// Whether something (a file, directory, device or link) has that name.
+bool exists_dos(const std::string& path);
+
 // Whole-file atomic save: write into a temporary file in the same
 // directory, flush, rename over `path` keeping the old file's permissions.
 // On any failure the old file stays as it was and the temporary is removed.
+// Temporaries an interrupted save of the same name left behind are removed
+// when the save starts. A symbolic link is followed to its target file (the
+// link stays); a target that is not a regular file (a device, a FIFO) is
+// written in place, its write errors failing the commit.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -52,6 +59,7 @@ class AtomicFile {
 
  private:
   FILE* fp_ = nullptr;
+  bool direct_ = false;  // writing into a device or FIFO itself
   std::string final_, temp_;
 };
 

@@ -82,7 +82,10 @@ std::string format(double x, int w) {
   const int decpt = std::atoi(std::strchr(buf, 'e') + 1) + 1;
   std::string text;
   if (decpt < 0) {
-    text = "." + std::string(-decpt, '0') + digits;
+    // Below 0.1 the leading zeros take room from the digits: s places after
+    // the point, the last one rounded.
+    std::snprintf(buf, sizeof buf, "%.*f", s, ax);
+    text = std::strchr(buf, '.');
   } else {
     if (static_cast<int>(digits.size()) < decpt) digits.append(decpt - digits.size(), '0');
     text = digits.substr(0, decpt) + "." + digits.substr(decpt);

@@ -88,4 +88,51 @@ TEST_F(Refusal, TheMessageIsShown) {
   EXPECT_EQ(EACHREAD, 0);
 }
 
+// Loading with any allocation refused: a refusal says "not enough memory"
+// (or, for the note, that the note is lost) and never calls the intact file a disk-file error; the values array is
+// among the refusals (the variable is then not loaded).
+TEST_F(Refusal, LoadSaysOnlyNotEnoughMemory) {
+  add_cat("A", {1, 2}, {0, 1, 1});
+  add_con("C", {1, DMISVAL, 3});
+  ASSERT_GT(fstore("A", 1), 0);
+  ASSERT_GT(fstore("C", 1), 0);
+  uitest::FakeLexicon lexicon16({{16, "NO MEMORY"}, {48, "NO NOTE"}, {155, "DISK FILE ERROR"}});
+  const auto saw = [&](const std::string& text) {
+    std::string spaced;
+    for (char c : text) spaced += spaced.empty() ? std::string(1, c) : std::string(" ") + c;
+    for (const auto& w : fe.waits)
+      if (w.find(text) != std::string::npos || w.find(spaced) != std::string::npos) return true;
+    for (const auto& screen : fe.screens) {  // messages that wait for a key
+      std::string all(screen.size() / 2, ' ');
+      for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<char>(screen[i * 2]);
+      if (all.find(text) != std::string::npos || all.find(spaced) != std::string::npos) return true;
+    }
+    return false;
+  };
+  clear_all();
+  const long live = alloc_live_blocks();
+  bool values_refused = false;
+  each_refusal(
+      [&] {
+        fe.keys.clear();
+        fe.waits.clear();
+        fe.screens.clear();
+        // The directory, every catalog line marked, loaded.
+        script({uitest::kEnter, uitest::ch('+'), uitest::kEnter});
+        MET = 4;
+        rsf();
+      },
+      [&](long n) {
+        EXPECT_FALSE(saw("DISK FILE ERROR")) << "refusal " << n;
+        EXPECT_TRUE(saw("NO MEMORY") || saw("NO NOTE")) << "refusal " << n;
+        // A or C missing with the other one loaded: its values were refused.
+        if (NV == 1) values_refused = true;
+        clear_all();
+        EXPECT_EQ(alloc_live_blocks(), live) << "refusal " << n;
+      });
+  EXPECT_EQ(NV, 2);  // the run with nothing refused loaded both
+  EXPECT_TRUE(values_refused);
+  clear_all();
+}
+
 }  // namespace

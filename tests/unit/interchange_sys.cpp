@@ -353,6 +353,60 @@ TEST_F(SysRead, StringVariableBeyond320ValuesIsRefusedTheOthersKept) {
   }
 }
 
+// The file's names are compared with the names the database had before the
+// read, not with the temporary names V<k> the new variables are made with.
+TEST_F(SysRead, FileNamesLikeTemporaryNamesKeepTheirData) {
+  struct Case {
+    std::vector<std::string> existing;
+    const char* num;  // name the numeric V1 gets
+    const char* str;  // name the string V2 gets
+    bool warned;
+  } cases[] = {
+      {{}, "V1", "V2", false},
+      {{"AGE"}, "V1", "V2", false},
+      {{"V1"}, "V2", "V3", true},  // a real clash: the digit, then the next one free
+  };
+  for (const auto& c : cases) {
+    clear_all();
+    fe.waits.clear();
+    for (const auto& e : c.existing) add_con(e.c_str(), {7, 8, 9});
+    write_file({"V1"}, {"V2"}, 3, [](int, int o) { return 10.5 + o; },
+               [](int, int o) { return std::string(o == 1 ? "male" : "female"); });
+    read_all();
+    const std::string label = c.existing.empty() ? "empty" : c.existing[0];
+    ASSERT_EQ(NV, int(c.existing.size()) + 2) << label;
+    const int n = searchname(c.num), s = searchname(c.str);
+    ASSERT_GE(n, int(c.existing.size())) << label;
+    ASSERT_GE(s, int(c.existing.size())) << label;
+    EXPECT_TRUE(is_continuous(V[n])) << label;
+    EXPECT_EQ(V[n]->U.C.ptr[2], 12.5) << label;
+    ASSERT_FALSE(is_continuous(V[s])) << label;
+    EXPECT_EQ(V[s]->U.Q.grd, 2) << label;
+    EXPECT_STREQ(V[s]->U.Q.cnm + 13, "male") << label;
+    EXPECT_EQ(V[s]->U.Q.ptr[1], 1) << label;
+    EXPECT_EQ(warned("NAME CHANGED"), c.warned) << label;
+    for (size_t i = 0; i < c.existing.size(); ++i) EXPECT_EQ(V[i]->name, c.existing[i]);
+  }
+}
+
+// Two file variables of the same name, and one whose name cannot be used,
+// never share a name with each other or the database.
+TEST_F(SysRead, RepeatedAndUnusableFileNamesStayDistinct) {
+  clear_all();
+  add_con("V3", {7, 8});
+  write_file({"X", "X", "V3", "A/B"}, {}, 2, [](int v, int o) { return double(v * 10 + o); },
+             [](int, int) { return std::string(); });
+  read_all();
+  ASSERT_EQ(NV, 5);
+  for (int i = 0; i < NV; ++i)
+    for (int j = i + 1; j < NV; ++j) EXPECT_STRCASENE(V[i]->name, V[j]->name) << i << " " << j;
+  EXPECT_STREQ(V[1]->name, "X");
+  EXPECT_STREQ(V[2]->name, "1");
+  EXPECT_STREQ(V[3]->name, "V1");
+  EXPECT_STREQ(V[4]->name, "V5");  // "A/B" cannot name a file
+  for (int i = 1; i < NV; ++i) EXPECT_EQ(V[i]->U.C.ptr[1], double((i - 1) * 10 + 1)) << V[i]->name;
+}
+
 TEST_F(SysRead, NameClashesTakeADigitThenAFreeName) {
   struct Case {
     const char* file_name;

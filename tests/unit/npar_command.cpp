@@ -74,7 +74,7 @@ TEST_F(NparCommand, SignedRankPageOfTenPairs) {
   EXPECT_EQ(field(3, "SIGNED-RANK", 8, 47, 55), "12");
   EXPECT_EQ(field(3, "SIGNED-RANK", 9, 47, 55), "0.00000");
   EXPECT_EQ(field(3, "SIGNED-RANK", 10, 47, 55), "-1.57991");
-  EXPECT_EQ(field(3, "SIGNED-RANK", 11, 47, 55), ".0570641");
+  EXPECT_EQ(field(3, "SIGNED-RANK", 11, 47, 55), ".0570642");  // 0.05706416
   EXPECT_EQ(field(3, "SIGNED-RANK", 12, 25, 55), "Doubtful");
   // Ten pairs are few for the normal law: the note and the marked p row.
   const auto* s = screen_with(3, "SIGNED-RANK");
@@ -146,6 +146,33 @@ TEST_F(NparCommand, RankSumUnderBothHypotheses) {
   EXPECT_EQ(field(3, "RANK-SUM", 7, 52, 60), "-2.35000");
   EXPECT_EQ(field(3, "RANK-SUM", 8, 52, 60), "20");
   EXPECT_EQ(field(3, "RANK-SUM", 10, 52, 60), "20");
+}
+
+TEST_F(NparCommand, IndependentSamplesTakeUpToTheDatabaseLimitOfValues) {
+  // Two samples of 16,384 and 16,383 values (32,767 together) are ranked;
+  // one value more is refused and the samples are asked for again.
+  struct Case { int second; bool ranked; } cases[] = {{16383, true}, {16384, false}, {15617, true}};
+  for (const auto& c : cases) {
+    std::vector<double> a(16384), b(size_t(c.second));
+    for (size_t i = 0; i < a.size(); ++i) a[i] = double(i);
+    for (size_t i = 0; i < b.size(); ++i) b[i] = double(i) + 0.5;
+    ActiveVars av;
+    av.add_con("A", a);
+    av.add_con("B", b);
+    fe.screens.clear();
+    fe.waits.clear();
+    if (c.ranked) {
+      script({kDown, kEnter, kIns, kIns, kEnter, kEnter, kEsc});
+    } else {
+      script({kDown, kEnter, kIns, kIns, kEnter, kEsc, kEsc});
+    }
+    EXPECT_EQ(run(), 39);
+    EXPECT_EQ(seen("TOO MANY"), !c.ranked) << c.second;
+    EXPECT_EQ(screen_with(3, "RANK-SUM") != nullptr, c.ranked) << c.second;
+    if (c.ranked) {
+      EXPECT_EQ(field(3, "RANK-SUM", 5, 1, 80), "Samples: A and B") << c.second;
+    }
+  }
 }
 
 TEST_F(NparCommand, OneVariableSplitByGroups) {

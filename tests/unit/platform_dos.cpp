@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -224,6 +225,50 @@ TEST_F(Dos, AtomicSaveThroughALinkWritesItsTarget) {
   ASSERT_TRUE(f.commit());
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(read(target), "via link");
+}
+
+TEST_F(Dos, AtomicSaveRemovesOnlyItsOwnStaleTemporaries) {
+  const std::string d = root_ + "/Data/";
+  const struct { const char* name; unsigned mode; bool removed; } cases[] = {
+      {".CAT.CAT.a1B2c3", 0600, true},    // an interrupted save of CAT.CAT
+      {".CAT.CAT.ZZZZZZ", 0600, true},
+      {".CAT.CAT.backup", 0644, false},   // a user's file of the same shape
+      {".CAT.CAT.a1B2c", 0600, false},    // five characters
+      {".CAT.CAT.a1B2c34", 0600, false},  // seven
+      {".CAT.CAT.a1-2c3", 0600, false},   // not mkstemp's letters
+      {".cat.cat.a1B2c3", 0600, false},   // another name
+      {".CAT.TVD.a1B2c3", 0600, false},
+      {"CAT.CAT.a1B2c3", 0600, false},    // not hidden
+  };
+  for (const auto& c : cases) {
+    write(d + c.name, "x");
+    chmod((d + c.name).c_str(), c.mode);
+  }
+  fs::create_directory(d + ".CAT.CAT.dir123");
+  fs::create_symlink("CAT.CAT", d + ".CAT.CAT.lnk123");
+  pc::AtomicFile f;
+  ASSERT_NE(f.open(d + "CAT.CAT"), nullptr);
+  std::fputs("new", f.file());
+  ASSERT_TRUE(f.commit());
+  EXPECT_EQ(read(d + "CAT.CAT"), "new");
+  for (const auto& c : cases) EXPECT_EQ(!fs::exists(d + c.name), c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(d + ".CAT.CAT.dir123"));
+  EXPECT_TRUE(fs::is_symlink(d + ".CAT.CAT.lnk123"));
+}
+
+TEST_F(Dos, AtomicSaveIntoAFifoWithoutReaderFailsAtOnce) {
+  const std::string p = root_ + "/pipe";
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  pc::AtomicFile f;
+  EXPECT_EQ(f.open(p), nullptr);
+  EXPECT_EQ(errno, ENXIO);
+  EXPECT_TRUE(fs::is_fifo(p));
+  pc::AtomicFile g;
+  EXPECT_EQ(g.open(root_ + "/Data"), nullptr);  // a directory is never written
+  EXPECT_TRUE(fs::is_directory(root_ + "/Data"));
+  EXPECT_TRUE(pc::exists_dos(p));
+  EXPECT_TRUE(pc::exists_dos(root_ + "/data/cat.cat"));
+  EXPECT_FALSE(pc::exists_dos(root_ + "/none"));
 }
 
 TEST_F(Dos, ChangesDirectoryByDosPath) {

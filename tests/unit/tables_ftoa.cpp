@@ -32,6 +32,18 @@ TEST(TablesFtoa, FixedPointExponentAndLimits) {
   for (const auto& c : cases) EXPECT_EQ(fmt(c.x, c.w), c.text) << c.x << " in " << c.w;
 }
 
+// Below 0.1 the last digit shown is rounded, as above 0.1, in the same width.
+TEST(TablesFtoa, SmallValuesRoundTheirLastDigit) {
+  struct Case { double x; int w; const char* text; };
+  const Case cases[] = {
+      {0.0025984, 5, ".0026"}, {0.0709, 4, ".071"},    {-0.0709, 5, "-.071"},
+      {0.0025, 5, ".0025"},    {0.0025984, 8, ".0025984"}, {0.00096, 4, ".001"},
+      {0.0999, 3, ".10"},      {0.0570641639, 8, ".0570642"}, {0.0000461643964, 8, ".0000462"},
+      {0.0654, 4, ".065"},     {0.02759, 5, ".0276"},  {0.0658789746, 8, ".0658790"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fmt(c.x, c.w), c.text) << c.x << " in " << c.w;
+}
+
 TEST(TablesFtoa, NotComputableValuesNeverShowAsNumbers) {
   EXPECT_EQ(fmt(std::numeric_limits<double>::infinity(), 6), "EEEEEE");
   EXPECT_EQ(fmt(-std::numeric_limits<double>::infinity(), 3), "EEE");
