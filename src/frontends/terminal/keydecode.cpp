@@ -221,6 +221,16 @@ Parse parse_escape(std::string_view s, int mods, Result& r) {
     csi_key(s.substr(2, i - 2), char(fin), mods, r);
     return Parse::kDone;
   }
+  if (c1 == '_') {
+    // A late reply to the kitty graphics query (ESC _ G ... ESC \\) is no key.
+    if (s.size() < 3) return Parse::kNeedMore;
+    if (s[2] == 'G') {
+      const size_t end = s.find("\x1b\\", 3);
+      if (end == std::string_view::npos) return s.size() > 256 ? (r.used = s.size(), Parse::kDone) : Parse::kNeedMore;
+      r.used = end + 2;
+      return Parse::kDone;
+    }
+  }
   if (c1 == 'O') {
     if (s.size() < 3) return Parse::kNeedMore;
     size_t i = 2;
