@@ -38,6 +38,17 @@ bool same_anchor(const Record& a, const Record& b) {
          a.vert == b.vert && a.direction == b.direction;
 }
 
+// Whether most of the box around a text is drawn (not background).
+bool on_filled_area(const BgiText& t, const std::vector<uint8_t>& fb, int width) {
+  size_t drawn = 0, all = 0;
+  for (int y = t.y1; y <= t.y2; ++y)
+    for (int x = t.x1; x <= t.x2; ++x) {
+      ++all;
+      drawn += fb[size_t(y) * size_t(width) + size_t(x)] != 0;
+    }
+  return drawn * 2 > all;
+}
+
 }  // namespace
 
 void forget_text() {
@@ -109,8 +120,9 @@ void record_text(const std::vector<TextChar>& chars, int cross1, int cross2, boo
       g_records.erase(erased);
       return;
     }
-  } else if (r.item.color == 0) {
-    // Text written in the background colour is no text to read.
+  } else if (r.item.color == 0 && !on_filled_area(r.item, fb, s.info.width)) {
+    // Text written in the background colour on the background erases; on a
+    // filled area it is read.
     return;
   }
   // What was written at the same place before and no longer shows, or the
