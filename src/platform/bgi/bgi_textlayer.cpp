@@ -26,11 +26,13 @@ constexpr size_t kMaxRecords = 2048;
 std::vector<Record> g_records;
 std::vector<BgiText> g_visible;
 
+// Two thirds of its pixels as drawn: a line across a text leaves it, a box
+// over half of it does not.
 bool shows(const Record& r, const std::vector<uint8_t>& fb) {
   size_t same = 0;
   for (size_t i = 0; i < r.at.size(); ++i)
     if (r.at[i] < fb.size() && fb[r.at[i]] == r.value[i]) ++same;
-  return same * 2 > r.at.size();
+  return same * 3 > r.at.size() * 2;
 }
 
 bool same_anchor(const Record& a, const Record& b) {
@@ -125,12 +127,12 @@ void record_text(const std::vector<TextChar>& chars, int cross1, int cross2, boo
     // filled area it is read.
     return;
   }
-  // What was written at the same place before and no longer shows, or the
-  // same text again, is replaced.
+  // What was written at the same place before is replaced (a value field
+  // written anew); exclusive-or text there only when it no longer shows.
   g_records.erase(std::remove_if(g_records.begin(), g_records.end(),
                                  [&](const Record& o) {
                                    return same_anchor(o, r) &&
-                                          (o.item.text == r.item.text || !shows(o, fb));
+                                          (!r.xor_mode || o.item.text == r.item.text || !shows(o, fb));
                                  }),
                   g_records.end());
   if (g_records.size() >= kMaxRecords) {
