@@ -276,7 +276,6 @@ void TerminalFrontEnd::compose_characters(const uint8_t* idx, int w, int h, cons
   static const std::vector<BgiText> kNone;
   const std::vector<BgiText>& texts = cga ? kNone : bgi_text_layer(&hidden_);
   if (cga) hidden_.clear();
-  if (std::getenv("TAVO_DEBUG_TEXT")) { FILE* f = std::fopen(std::getenv("TAVO_DEBUG_TEXT"), "w"); for (auto& t : texts) std::fprintf(f, "%d,%d-%d,%d a%d c%d v%d [%s]\n", t.x1,t.y1,t.x2,t.y2,t.anchor,t.color,t.vertical,t.text.c_str()); std::fclose(f); }
   // The start-up picture reads best in half blocks, unless Braille is asked.
   const bool blocks = pictures_ == Pictures::kBlocks || (cga && pc::env().termgfx != "braille");
   CellGrid grid;
