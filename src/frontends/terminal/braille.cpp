@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "frontends/terminal/ansi.h"
 
@@ -133,7 +134,7 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
   auto col_of = [&](double x) { return g.col0 + x * g.cols / width; };
   auto row_of = [&](double y) { return g.row0 + y * g.rows / height; };
   auto put = [&](int r, int c, unsigned char ch, uint32_t fg) {
-    if (ch == ' ' || r < 0 || r >= d.rows() || c < 0 || c >= d.cols()) return;
+    if (r < 0 || r >= d.rows() || c < 0 || c >= d.cols()) return;
     Cell cell;
     cell.ch = codepage ? codepage[ch] : char32_t(ch);
     cell.fg = fg;
@@ -146,13 +147,19 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
     const int len = int(t.text.size());
     if (len == 0) continue;
     const uint32_t fg = colour(palette[t.color & 15], truecolor);
+    // Blanks before and after the text leave the cells beneath; blanks
+    // between words are written.
+    const size_t first = t.text.find_first_not_of(' '), last = t.text.find_last_not_of(' ');
+    if (first == std::string::npos) continue;
+    auto inside = [&](int k) { return size_t(k) >= first && size_t(k) <= last; };
     if (!t.vertical) {
       const int row = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0)));
       int start;
       if (t.anchor == RIGHT_TEXT) start = int(std::floor(col_of(t.x2 + 1) - 0.5)) - len + 1;
       else if (t.anchor == CENTER_TEXT) start = int(std::floor(col_of((t.x1 + t.x2 + 1) / 2.0) - len / 2.0 + 0.5));
       else start = int(std::floor(col_of(t.x1) + 0.5));
-      for (int k = 0; k < len; ++k) put(row, start + k, uint8_t(t.text[size_t(k)]), fg);
+      for (int k = 0; k < len; ++k)
+        if (inside(k)) put(row, start + k, uint8_t(t.text[size_t(k)]), fg);
     } else {
       const int col = int(std::floor(col_of((t.x1 + t.x2 + 1) / 2.0)));
       // The first character at the bottom.
@@ -160,7 +167,8 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
       if (t.anchor == RIGHT_TEXT) bottom = int(std::floor(row_of(t.y1) + 0.5)) + len - 1;
       else if (t.anchor == CENTER_TEXT) bottom = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0) + len / 2.0 - 0.5));
       else bottom = int(std::floor(row_of(t.y2 + 1) - 0.5));
-      for (int k = 0; k < len; ++k) put(bottom - k, col, uint8_t(t.text[size_t(k)]), fg);
+      for (int k = 0; k < len; ++k)
+        if (inside(k)) put(bottom - k, col, uint8_t(t.text[size_t(k)]), fg);
     }
   }
 }
