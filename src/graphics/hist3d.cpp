@@ -150,7 +150,7 @@ void draw_chart(Chart& c) {
     out_const(c.fields[i], lex(labels[i]), c.chars[i], 0, c.col(7), c.col(7));
     c.shown[i].assign(1, '\x01');  // nothing shown yet
   }
-  out_helpline(help_with_save(lex(230), (xmax + 1) / std::max(1, font1.width)).c_str(), c.col(7), 0);
+  out_helpline(help_with_save(lex(230), helpline_chars()).c_str(), c.col(7), 0);
   if (out_vert(c.scalecaption, c.col(7), 0) != 0) wrn_prn(lex(218), 3);
 
   // Floor, left and back walls, and the band for the row names.

@@ -100,6 +100,8 @@ int out_titl(const char* text, int colour, int fillcolour) {
   return bar_line(text, colour, fillcolour, font2, 0, font2.height, font2.height / 2);
 }
 
+int helpline_chars() { return font1.width > 0 ? devmax_x / font1.width - 1 : 0; }
+
 int out_helpline(const char* text, int colour, int fillcolour) {
   return bar_line(text, colour, fillcolour, font1, devmax_y - font1.height, devmax_y,
                   devmax_y - font1.height / 2);

@@ -34,6 +34,8 @@ void fill_area(GraphArea area, int pattern, int colour);
 // drawn; "Error" is shown).
 int out_titl(const char* text, int colour, int fillcolour);
 int out_helpline(const char* text, int colour, int fillcolour);
+// The longest text out_helpline shows whole.
+int helpline_chars();
 // A labelled field: the label (cut to fit beside `reserve` characters of
 // value) and ":", over a solid fill, framed one pixel outside the area.
 void out_const(GraphArea area, const char* text, int reserve, int fillcolour, int colour, int framecolour);

@@ -289,7 +289,7 @@ bool build_screen(Poly& p) {
     p.chars[k] = field_chars(p.fields[k], lex(labels[k]), longest[k]);
     out_const(p.fields[k], lex(labels[k]), p.chars[k], 0, p.col(7), p.col(7));
   }
-  out_helpline(help_with_save(p.helptext, (xmax + 1) / std::max(1, font1.width)).c_str(), p.col(7), 0);
+  out_helpline(help_with_save(p.helptext, helpline_chars()).c_str(), p.col(7), 0);
   if (out_24line(p.bcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
   if (out_vert(p.vcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
   int count = p.c, step = 0;

@@ -151,7 +151,7 @@ void draw_screen(Display& D) {
   setwrmode(COPY_PUT);
   cleardevice();
   out_titl(lex(298), headColor, 0);
-  out_helpline(help_with_save(lex(D.labels ? 632 : 228), (xmax + 1) / std::max(1, font1.width)).c_str(), helpColor, 0);
+  out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(7);
   line(0, D.Y, devmax_x, D.Y);
@@ -372,7 +372,7 @@ int run(Display& D) {
           for (Side& d : D.s) all_names(D, d);
         }
         setwrmode(COPY_PUT);
-        out_helpline(help_with_save(lex(D.labels ? 632 : 228), (xmax + 1) / std::max(1, font1.width)).c_str(), helpColor, 0);
+        out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
         setwrmode(XOR_PUT);
         break;
       case 67:                                              // F9

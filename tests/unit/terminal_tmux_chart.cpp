@@ -193,4 +193,28 @@ TEST_F(TmuxChart, PolygonChartOfProfilesReadsAsText) {
   key("Escape");
 }
 
+TEST_F(TmuxChart, CorrespondenceMapOfObjectsReadsAsText) {
+  start("data/haireye");
+  load_all();
+  // The analysis of HAIR x EYE, then the map of the objects on axis 1.
+  key("M-c");
+  for (const char* k : {"IC", "IC", "Enter"}) key(k);
+  ASSERT_TRUE(wait_for("Eigenvalue")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("Objects")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("Axis1")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("CORRESPONDENCE MAP")) << pane();
+  const std::string map = pane();
+  EXPECT_NE(row(0).find("CORRESPONDENCE MAP"), std::string::npos) << map;
+  EXPECT_NE(map.find("Axis  1"), std::string::npos) << map;
+  // The labels of the points: the counts of the cells.
+  for (const char* t : {"68", "94"}) EXPECT_NE(map.find(t), std::string::npos) << t << "\n" << map;
+  EXPECT_NE(row(24).find("F10 - leave F12-PNG"), std::string::npos) << map;
+  // The axis with its points.
+  EXPECT_GT(braille(), 60) << map;
+  key("F10");
+}
+
 }  // namespace
