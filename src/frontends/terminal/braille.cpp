@@ -17,9 +17,9 @@ uint32_t colour(uint32_t rgb, bool truecolor) {
   return truecolor ? (kRgb | rgb) : uint32_t(nearest_pc_colour(rgb));
 }
 
-// Cells at least this full (pixels drawn over pixels of the cell) are solid
-// blocks; cells with every dot set but less full are shaded.
-constexpr int kSolidPercent = 60;
+// In a cell mostly of one colour, another colour that covers at least
+// 1/kMinorShare of it is drawn as dots on the first.
+constexpr int kMinorShare = 20;
 
 }  // namespace
 
@@ -64,17 +64,20 @@ void draw_braille(DisplayBuffer& d, const CellGrid& g, const uint8_t* pixels, in
   std::vector<int> xcell(static_cast<size_t>(width)), ycell(static_cast<size_t>(height));
   std::vector<uint8_t> xbit(static_cast<size_t>(width)), yrow(static_cast<size_t>(height));
   std::vector<int> colw(size_t(g.cols), 0), rowh(size_t(g.rows), 0);
-  for (int x = 0; x < width; ++x) {
+  std::vector<int> colx(size_t(g.cols), 0), rowy(size_t(g.rows), 0);  // first source pixel
+  for (int x = width - 1; x >= 0; --x) {
     const int dx = int(long(x) * dots_w / width);
     xcell[size_t(x)] = dx >> 1;
     xbit[size_t(x)] = uint8_t(dx & 1);
     ++colw[size_t(dx >> 1)];
+    colx[size_t(dx >> 1)] = x;
   }
-  for (int y = 0; y < height; ++y) {
+  for (int y = height - 1; y >= 0; --y) {
     const int dy = int(long(y) * dots_h / height);
     ycell[size_t(y)] = dy >> 2;
     yrow[size_t(y)] = uint8_t(dy & 3);
     ++rowh[size_t(dy >> 2)];
+    rowy[size_t(dy >> 2)] = y;
   }
   std::vector<uint8_t> bits(ncells, 0);
   std::vector<uint16_t> count(ncells * 16, 0);
@@ -112,14 +115,38 @@ void draw_braille(DisplayBuffer& d, const CellGrid& g, const uint8_t* pixels, in
         }
         out.fg = colour(palette[best], truecolor);
         const int area = colw[size_t(c)] * rowh[size_t(r)];
-        // Cells (nearly) all dotted are areas: a block when solid, else a
-        // shade by how full they are, so that a fill pattern reads as an
-        // even texture.
         const int dots = __builtin_popcount(bits[cell]);
-        if (dots == 8 && total * 100 >= area * kSolidPercent) out.ch = U'\u2588';
-        else if (dots == 8) out.ch = U'\u2592';
-        else if (dots == 7) out.ch = U'\u2591';
-        else out.ch = char32_t(0x2800 + bits[cell]);
+        if (n[best] * 2 > area) {
+          // Mostly one colour: a block of it, and what else is drawn there
+          // (a line on a wall, the edge of a bar) as dots on that colour.
+          int second = 0, second_n = area - total;
+          for (int k = 1; k < 16; ++k)
+            if (k != best && n[k] > second_n) {
+              second = k;
+              second_n = n[k];
+            }
+          out.ch = U'\u2588';
+          if (second_n >= 2 && second_n * kMinorShare >= area) {
+            uint8_t minor = 0;
+            for (int y = rowy[size_t(r)], ye = y + rowh[size_t(r)]; y < ye; ++y) {
+              const uint8_t* row = src + size_t(y) * size_t(width);
+              for (int x = colx[size_t(c)], xe = x + colw[size_t(c)]; x < xe; ++x)
+                if ((row[x] & 15) == second) minor |= kDot[xbit[size_t(x)]][yrow[size_t(y)]];
+            }
+            if (minor) {
+              out.ch = char32_t(0x2800 + minor);
+              out.fg = colour(palette[second], truecolor);
+              out.bg = colour(palette[best], truecolor);
+            }
+          }
+        } else if (dots == 8) {
+          // A fill pattern: an even shade rather than a jumble of dots.
+          out.ch = U'\u2592';
+        } else if (dots == 7) {
+          out.ch = U'\u2591';
+        } else {
+          out.ch = char32_t(0x2800 + bits[cell]);
+        }
       }
       d.set(g.row0 + r, g.col0 + c, out);
     }
@@ -138,9 +165,10 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
     Cell cell;
     cell.ch = codepage ? codepage[ch] : char32_t(ch);
     cell.fg = fg;
-    // On a solid block the text takes the block's colour as its background.
+    // On a filled cell the text takes the fill's colour as its background.
     const Cell& under = d.get(r, c);
-    cell.bg = under.ch == U'\u2588' && under.fg != fg ? under.fg : back;
+    const uint32_t fill = under.bg != back ? under.bg : under.ch == U'\u2588' ? under.fg : back;
+    cell.bg = fill != fg ? fill : back;
     d.set(r, c, cell);
   };
   for (const BgiText& t : texts) {
