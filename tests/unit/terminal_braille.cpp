@@ -162,7 +162,7 @@ TEST_F(TextLayer, ClippedCharactersAndBackgroundTextAreLeftOut) {
   const BgiText v = bgi_text_layer().back();
   EXPECT_TRUE(v.vertical);
   EXPECT_EQ(v.text, "Counts");
-  EXPECT_GT(v.y2 - v.y1, v.x2 - v.x1);
+  EXPECT_EQ(v.y2 - v.y1 + 1, textwidth("Counts")) << "the whole length along the text";
 }
 
 // ---------------------------------------------------------------------------

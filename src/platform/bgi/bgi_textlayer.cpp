@@ -75,23 +75,28 @@ void record_text(const std::vector<TextChar>& chars, int cross1, int cross2, boo
   r.direction = s.text.direction;
   // A character stays when its middle lies inside the clip rectangle.
   bool cut_first = false, cut_last = false;
-  int from = 0, to = 0;
+  int from = 0, to = 0;  // extent along the text of the characters kept
   for (size_t k = 0; k < chars.size(); ++k) {
     const int mid = (chars[k].from + chars[k].to) / 2;
     if (mid < lo || mid > hi) {
       (r.item.text.empty() ? cut_first : cut_last) = true;
       continue;
     }
-    if (r.item.text.empty()) from = chars[k].from;
-    else if (cut_last) break;  // nothing comes back after a cut at the end
+    if (r.item.text.empty()) {
+      from = chars[k].from;
+      to = chars[k].to;
+    } else if (cut_last) {
+      break;  // nothing comes back after a cut at the end
+    }
     r.item.text.push_back(char(chars[k].ch));
-    to = chars[k].to;
+    from = std::min(from, chars[k].from);
+    to = std::max(to, chars[k].to);
   }
   // Blanks alone say nothing.
   if (r.item.text.find_first_not_of(' ') == std::string::npos) return;
   const int c1 = std::max(cross1, vertical ? cx1 : cy1), c2 = std::min(cross2, vertical ? cx2 : cy2);
   if (vertical) {
-    r.item.x1 = c1; r.item.x2 = c2; r.item.y1 = std::min(from, to); r.item.y2 = std::max(from, to);
+    r.item.x1 = c1; r.item.x2 = c2; r.item.y1 = from; r.item.y2 = to;
   } else {
     r.item.x1 = from; r.item.x2 = to; r.item.y1 = c1; r.item.y2 = c2;
   }
