@@ -229,10 +229,13 @@ TEST(Braille, TextLandsInTheNearestCellsByItsAnchor) {
       {"68", 534, 38, 549, 49, LEFT_TEXT, 15, false},
       {"HAIR X EYE", 246, 0, 392, 21, CENTER_TEXT, 15, false},
       {"     10", 20, 379, 75, 390, LEFT_TEXT, 7, false},    // blanks leave the cell
+      {"12.5", 600, 100, 631, 111, LEFT_TEXT, 7, false},  // under the newer 1.5
       {"1.5", 600, 100, 639, 111, RIGHT_TEXT, 7, false},
       {"Red", 296, 241, 319, 252, LEFT_TEXT, 0, false},     // black on the band
       {"Counts", 6, 215, 27, 276, CENTER_TEXT, 7, true},
       {"far right", 630, 400, 701, 411, LEFT_TEXT, 7, false},
+      {"old", 100, 300, 123, 311, LEFT_TEXT, 7, false},
+      {"newer", 112, 300, 151, 311, LEFT_TEXT, 14, false},  // over "old"
   };
   term::draw_text_layer(d, g, 640, 480, texts, kPal, false, nullptr);
   auto row_text = [&](int r, int c, int n) {
@@ -254,6 +257,10 @@ TEST(Braille, TextLandsInTheNearestCellsByItsAnchor) {
   for (int r = 15; r >= 10; --r) up += d.get(r, 2).ch;
   EXPECT_EQ(up, U"Counts");
   EXPECT_EQ(row_text(21, 79, 1), U"f") << "cut at the screen's edge";
+  // Texts falling on each other: the newest whole, the older left out.
+  EXPECT_EQ(row_text(15, 14, 5), U"newer");
+  EXPECT_EQ(d.get(15, 13).ch, U' ') << "nothing of old";
+  EXPECT_EQ(row_text(5, 74, 6), U"   1.5");
 }
 
 // ---------------------------------------------------------------------------

@@ -160,8 +160,15 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
   // The cell of a picture coordinate, as a real number of cells.
   auto col_of = [&](double x) { return g.col0 + x * g.cols / width; };
   auto row_of = [&](double y) { return g.row0 + y * g.rows / height; };
+  // Cells that hold a character of a text already: a text that would fall
+  // on one is left out rather than mixed with it. The newest text comes
+  // first, so a message stays whole over older labels.
+  std::vector<uint8_t> taken(size_t(d.rows()) * size_t(d.cols()), 0);
+  auto on_screen = [&](int r, int c) { return r >= 0 && r < d.rows() && c >= 0 && c < d.cols(); };
+  auto free_cell = [&](int r, int c) { return !on_screen(r, c) || !taken[size_t(r) * size_t(d.cols()) + size_t(c)]; };
   auto put = [&](int r, int c, unsigned char ch, uint32_t fg) {
-    if (r < 0 || r >= d.rows() || c < 0 || c >= d.cols()) return;
+    if (!on_screen(r, c)) return;
+    taken[size_t(r) * size_t(d.cols()) + size_t(c)] = 1;
     Cell cell;
     cell.ch = codepage ? codepage[ch] : char32_t(ch);
     cell.fg = fg;
@@ -171,7 +178,8 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
     cell.bg = fill != fg ? fill : back;
     d.set(r, c, cell);
   };
-  for (const BgiText& t : texts) {
+  for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+    const BgiText& t = *it;
     const int len = int(t.text.size());
     if (len == 0) continue;
     const uint32_t fg = colour(palette[t.color & 15], truecolor);
@@ -186,6 +194,9 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
       if (t.anchor == RIGHT_TEXT) start = int(std::floor(col_of(t.x2 + 1) - 0.5)) - len + 1;
       else if (t.anchor == CENTER_TEXT) start = int(std::floor(col_of((t.x1 + t.x2 + 1) / 2.0) - len / 2.0 + 0.5));
       else start = int(std::floor(col_of(t.x1) + 0.5));
+      bool clear = true;
+      for (int k = 0; k < len; ++k) clear = clear && (!inside(k) || free_cell(row, start + k));
+      if (!clear) continue;
       for (int k = 0; k < len; ++k)
         if (inside(k)) put(row, start + k, uint8_t(t.text[size_t(k)]), fg);
     } else {
@@ -195,6 +206,9 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
       if (t.anchor == RIGHT_TEXT) bottom = int(std::floor(row_of(t.y1) + 0.5)) + len - 1;
       else if (t.anchor == CENTER_TEXT) bottom = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0) + len / 2.0 - 0.5));
       else bottom = int(std::floor(row_of(t.y2 + 1) - 0.5));
+      bool clear = true;
+      for (int k = 0; k < len; ++k) clear = clear && (!inside(k) || free_cell(bottom - k, col));
+      if (!clear) continue;
       for (int k = 0; k < len; ++k)
         if (inside(k)) put(bottom - k, col, uint8_t(t.text[size_t(k)]), fg);
     }

@@ -34,7 +34,9 @@ void draw_braille(DisplayBuffer& d, const CellGrid& grid, const uint8_t* pixels,
 // Writes the texts on top of the grid: a horizontal text on the row nearest
 // its middle, from the column nearest its anchored end; a vertical one
 // upwards in one column. Characters beyond the display are left out; blanks
-// before and after the text leave the cell beneath. `codepage` maps the bytes to characters.
+// before and after the text leave the cell beneath. Where texts would share
+// a cell the newest is kept whole and the older one left out, so no text is
+// ever mixed with another. `codepage` maps the bytes to characters.
 void draw_text_layer(DisplayBuffer& d, const CellGrid& grid, int width, int height,
                      const std::vector<BgiText>& texts, const uint32_t palette[16], bool truecolor,
                      const char32_t* codepage);
