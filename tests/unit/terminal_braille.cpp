@@ -85,7 +85,13 @@ TEST_F(TextLayer, TextGoesWhenTheScreenNoLongerShowsIt) {
       {"a line across it", [] { setcolor(4); line(90, 105, 400, 105); }, true},
       {"drawn over in another colour", [] { setcolor(2); outtextxy(100, 100, "Hello"); }, false},
       {"the screen cleared", [] { cleardevice(); }, false},
-      {"the viewport cleared", [] { setviewport(50, 50, 500, 300, 1); clearviewport(); setviewport(0, 0, 639, 479, 1); }, false},
+      {"the viewport cleared",
+       [] {
+         setviewport(50, 50, 500, 300, 1);
+         clearviewport();
+         setviewport(0, 0, 639, 479, 1);
+       },
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,7 +284,8 @@ bool decode_png(const std::string& data, int& w, int& h, std::vector<uint32_t>& 
   w = int(image.width);
   h = int(image.height);
   rgb.clear();
-  for (size_t i = 0; i + 2 < px.size(); i += 3) rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+  for (size_t i = 0; i + 2 < px.size(); i += 3)
+    rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
   return true;
 }
 

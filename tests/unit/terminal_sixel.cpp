@@ -91,7 +91,8 @@ TEST(SixelAnswers, AReplySplitAcrossReadsIsTakenWhenComplete) {
 TEST(SixelAnswers, RepliesComingAfterTheWaitAreNoKeys) {
   // A slow terminal's replies reach the key decoder: they must give no key,
   // and the key typed after them still comes.
-  for (const char* late : {"\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[?1;2c"}) {
+  for (const char* late : {"\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[?1;2c", "\x1b_Gi=31;OK\x1b\\",
+                           "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}) {
     SCOPED_TRACE(late + 1);
     term::KeyDecoder dec;
     std::vector<term::DecodedKey> keys;

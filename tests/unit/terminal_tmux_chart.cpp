@@ -134,7 +134,9 @@ TEST_F(TmuxChart, BarChartInBrailleWithItsTextThenTheTableAgain) {
     EXPECT_NE(fields.find(t), std::string::npos) << t << "\n" << chart;
   for (const char* t : {"Brown", "Blue", "Hazel", "Green", "Blond", "Red", "110", "EYE"})
     EXPECT_NE(chart.find(t), std::string::npos) << t << "\n" << chart;
-  EXPECT_NE(row(24).find("Arrows - choose a pillar, +/- - thickness, F9 - print, F10 - leave, F12 - PNG"), std::string::npos) << chart;
+  EXPECT_NE(row(24).find("Arrows - choose a pillar, +/- - thickness, F9 - print, F10 - leave, F12 - PNG"),
+            std::string::npos)
+      << chart;
   // Walls, floor and pillars: dots and blocks in their colours.
   EXPECT_GT(braille() + count(chart, "\u2588"), 400) << chart;
   EXPECT_GE(colours().size(), 5u);

@@ -165,7 +165,9 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
   // first, so a message stays whole over older labels.
   std::vector<uint8_t> taken(size_t(d.rows()) * size_t(d.cols()), 0);
   auto on_screen = [&](int r, int c) { return r >= 0 && r < d.rows() && c >= 0 && c < d.cols(); };
-  auto free_cell = [&](int r, int c) { return !on_screen(r, c) || !taken[size_t(r) * size_t(d.cols()) + size_t(c)]; };
+  auto free_cell = [&](int r, int c) {
+    return !on_screen(r, c) || !taken[size_t(r) * size_t(d.cols()) + size_t(c)];
+  };
   auto put = [&](int r, int c, unsigned char ch, uint32_t fg) {
     if (!on_screen(r, c)) return;
     taken[size_t(r) * size_t(d.cols()) + size_t(c)] = 1;
@@ -192,7 +194,8 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
       const int row = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0)));
       int start;
       if (t.anchor == RIGHT_TEXT) start = int(std::floor(col_of(t.x2 + 1) - 0.5)) - len + 1;
-      else if (t.anchor == CENTER_TEXT) start = int(std::floor(col_of((t.x1 + t.x2 + 1) / 2.0) - len / 2.0 + 0.5));
+      else if (t.anchor == CENTER_TEXT)
+        start = int(std::floor(col_of((t.x1 + t.x2 + 1) / 2.0) - len / 2.0 + 0.5));
       else start = int(std::floor(col_of(t.x1) + 0.5));
       bool clear = true;
       for (int k = 0; k < len; ++k) clear = clear && (!inside(k) || free_cell(row, start + k));
@@ -204,7 +207,8 @@ void draw_text_layer(DisplayBuffer& d, const CellGrid& g, int width, int height,
       // The first character at the bottom.
       int bottom;
       if (t.anchor == RIGHT_TEXT) bottom = int(std::floor(row_of(t.y1) + 0.5)) + len - 1;
-      else if (t.anchor == CENTER_TEXT) bottom = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0) + len / 2.0 - 0.5));
+      else if (t.anchor == CENTER_TEXT)
+        bottom = int(std::floor(row_of((t.y1 + t.y2 + 1) / 2.0) + len / 2.0 - 0.5));
       else bottom = int(std::floor(row_of(t.y2 + 1) - 0.5));
       bool clear = true;
       for (int k = 0; k < len; ++k) clear = clear && (!inside(k) || free_cell(bottom - k, col));

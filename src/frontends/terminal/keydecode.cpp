@@ -226,7 +226,11 @@ Parse parse_escape(std::string_view s, int mods, Result& r) {
     if (s.size() < 3) return Parse::kNeedMore;
     if (s[2] == 'G') {
       const size_t end = s.find("\x1b\\", 3);
-      if (end == std::string_view::npos) return s.size() > 256 ? (r.used = s.size(), Parse::kDone) : Parse::kNeedMore;
+      if (end == std::string_view::npos) {
+        if (s.size() <= 256) return Parse::kNeedMore;
+        r.used = s.size();  // not a reply after all: dropped
+        return Parse::kDone;
+      }
       r.used = end + 2;
       return Parse::kDone;
     }

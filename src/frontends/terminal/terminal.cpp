@@ -85,7 +85,8 @@ bool TerminalFrontEnd::start() {
   // tmux answers the queries itself; its passthrough reaches the terminal
   // outside only when allowed.
   bool passthrough = false;
-  if (in_tmux && (forced.empty() || forced == "kitty")) passthrough = forced == "kitty" || tmux_passthrough_allowed();
+  if (in_tmux && (forced.empty() || forced == "kitty"))
+    passthrough = forced == "kitty" || tmux_passthrough_allowed();
   if (!characters && (sixel_built() || pc::png_built())) {
     // Keys typed before the replies came are kept; the replies are not keys.
     std::string typed;
@@ -256,7 +257,19 @@ void TerminalFrontEnd::compose_picture() {
   } else {
     if (!shown_picture_.empty() || shown_mode_ == pc::video_mode()) return;
   }
-  if (!idx) return;
+  if (!idx) {
+    // A graphics mode without a picture: a blank terminal.
+    drop_sixel();
+    drop_kitty();
+    if (display_.rows() != rows_ || display_.cols() != cols_) {
+      display_.resize(rows_, cols_);
+      writer_.set_origin(0, 0);
+    }
+    Cell blank;
+    blank.bg = 0;
+    display_.fill(blank);
+    return;
+  }
   if (pictures_ == Pictures::kSixel && sixel_ && compose_sixel(idx, w, h, pal)) return;
   drop_sixel();
   if (pictures_ == Pictures::kKitty && compose_kitty(idx, w, h, pal)) return;
