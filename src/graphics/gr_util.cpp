@@ -1,5 +1,8 @@
 // gr_util: text on the named graphics areas, erasable exclusive-or text, and
 // the screen-capture commands (printer or aqualN.pcx picture file).
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"
+#include "platform/png.h"
 #include "platform/video.h"
 #include "printing/device.h"
 #include "printing/environ.h"
@@ -203,17 +207,19 @@ void _outtextxy(int x, int y, const char* text) {
 bool xor_text_mode() { return g_xor_text; }
 void xor_text_cursor(int& x, int& y) { x = g_text_x; y = g_text_y; }
 
-std::string next_capture_name(const std::string& dir) {
+std::string next_capture_name(const std::string& dir, const char* ext_wanted) {
   std::vector<pc::FindData> found;
   long best = 0;
-  if (pc::find_files(dir, "aqual*.pcx", 0, found)) {
+  const std::string want = ext_wanted;
+  const size_t el = want.size();
+  if (pc::find_files(dir, "aqual*" + want, 0, found)) {
     for (const pc::FindData& f : found) {
       const std::string& n = f.name;
-      if (n.size() < 10 || !ieq_prefix(n, "aqual")) continue;
-      std::string ext = n.substr(n.size() - 4);
+      if (n.size() < 6 + el || !ieq_prefix(n, "aqual")) continue;
+      std::string ext = n.substr(n.size() - el);
       for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-      if (ext != ".pcx") continue;
-      std::string digits = n.substr(5, n.size() - 9);
+      if (ext != want) continue;
+      std::string digits = n.substr(5, n.size() - 5 - el);
       // Digits only, and few enough that the next number still fits.
       if (digits.empty() || digits.size() > 9) continue;
       bool ok = true;
@@ -222,7 +228,46 @@ std::string next_capture_name(const std::string& dir) {
       best = std::max(best, std::stol(digits));
     }
   }
-  return "aqual" + std::to_string(best + 1) + ".pcx";
+  return "aqual" + std::to_string(best + 1) + want;
+}
+
+std::string print_file_dir() {
+  const std::string p = PATHSAVE;
+  const size_t cut = p.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    // "C:NAME" is in the current directory of the drive.
+    return p.size() > 2 && p[1] == ':' ? p.substr(0, 2) : ".";
+  }
+  return cut == 0 ? p.substr(0, 1) : p.substr(0, cut);
+}
+
+std::string help_with_save(const char* help, int limit) {
+  const std::string h = help ? help : "", key = lex(661);
+  if (h.empty()) return key;
+  if (limit <= 0 || h.size() + 2 + key.size() <= size_t(limit)) return h + ", " + key;
+  // A crowded bar takes the key in its own short form: no blanks.
+  std::string tight;
+  for (char ch : key)
+    if (ch != ' ') tight += ch;
+  if (h.size() + 1 + tight.size() <= size_t(limit)) return h + " " + tight;
+  return h;
+}
+
+void save_picture() {
+  const pc::GraphicsFrame* f = pc::graphics_frame();
+  if (!f || !f->pixels || pc::is_text_mode()) return;
+  const std::string dir = print_file_dir();
+  const std::string name = next_capture_name(dir, ".png");
+  std::string path = dir == "." ? name : dir + (dir.back() == '/' || dir.back() == '\\' ? "" : "/") + name;
+  if (!pc::write_png_file(path, f->pixels, f->width, f->height, f->palette)) {
+    warn1(lex(18), 4);
+    return;
+  }
+  if (dir == ".") {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + name;
+  }
+  warn1((std::string(lex(662)) + " " + path).c_str(), 4);
 }
 
 bool write_pcx(const std::string& path, int x1, int y1, int x2, int y2) {

@@ -73,8 +73,20 @@ void xor_text_cursor(int& x, int& y);
 void print(int x1, int y1, int x2, int y2);
 void print3dh(int x1, int y1, int x2, int y2);
 // The next capture file name in `dir`: "aqual" + (largest N of the
-// existing aqualN.pcx, any case, + 1) + ".pcx".
-std::string next_capture_name(const std::string& dir);
+// existing aqualN + `ext` files, any case, + 1) + `ext`.
+std::string next_capture_name(const std::string& dir, const char* ext = ".pcx");
+
+// The key that saves the picture of any chart or map (F12, scan code), the
+// help bar text `help` with that key added, and the saving itself: the
+// whole graphics screen as the next aqualN.png in the directory of the
+// print file, with a message that says where (or that it failed).
+inline constexpr int kSavePictureScan = 0x86;
+// With `limit` (characters the bar holds) a bar too full for ", key" gets
+// the key without blanks, or none when even that does not fit.
+std::string help_with_save(const char* help, int limit = 0);
+void save_picture();
+// The directory that holds the print file ("." when its name has none).
+std::string print_file_dir();
 // Writes the screen rectangle as a 16-colour PCX file (atomically);
 // false when the file cannot be written.
 bool write_pcx(const std::string& path, int x1, int y1, int x2, int y2);

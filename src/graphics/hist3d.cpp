@@ -41,6 +41,8 @@ struct Chart {
   Hist3dLayout L{};
   bool mono = false;
   int wallpattern = SOLID_FILL, wallcolor = 3, textcolor = 0;
+  int captioncolor = 7;  // the captions stand on the black screen
+  int chars[3] = {12, 12, 8};  // characters of value in each field
   GraphArea fields[3]{};
   std::string shown[3];
   // Screen under the cursor's outline.
@@ -89,10 +91,13 @@ void draw_captions(const Chart& c, int colour) {
   const int w1 = font1.width, h1 = font1.height;
   setFont(font1);
   setcolor(colour);
-  // The row caption climbs the sloping side edge, one character at a time.
+  // The row caption climbs beside the sloping edge of the name band, one
+  // character at a time; it starts far enough to the right that no glyph
+  // reaches into the band (the edge leans S/D pixels right per pixel up).
   settextjustify(LEFT_TEXT, BOTTOM_TEXT);
   const char* rc = c.rowcaption ? c.rowcaption : "";
-  int x = L.Xl + L.T + c.namelen * w1 + L.r / 2 + 2 * w1;
+  const int lean = L.D > 0 ? h1 * L.S / L.D : 0;
+  int x = L.Xl + L.T + c.namelen * w1 + L.r / 2 + 2 * w1 + lean;
   for (int k = 0; rc[k]; ++k) {
     char ch[2] = {rc[k], 0};
     int cx = x + k * w1;
@@ -137,13 +142,15 @@ void draw_chart(Chart& c) {
   cleardevice();
   out_titl(c.title, c.col(15), 0);
   const int fw = (devmax_x - 16 * w1) / 3;
-  const int labels[3] = {129, 128, 639}, reserve[3] = {12, 12, 8};
+  const int labels[3] = {129, 128, 639};
+  const int longest[3] = {longest_name(c.rownames, c.R), longest_name(c.colnames, c.K), 8};
   for (int i = 0; i < 3; ++i) {
     c.fields[i] = {4 * w1 + i * (fw + 4 * w1), L.stripy, fw, L.striph};
-    out_const(c.fields[i], lex(labels[i]), reserve[i], 0, c.col(7), c.col(7));
+    c.chars[i] = field_chars(c.fields[i], lex(labels[i]), longest[i]);
+    out_const(c.fields[i], lex(labels[i]), c.chars[i], 0, c.col(7), c.col(7));
     c.shown[i].assign(1, '\x01');  // nothing shown yet
   }
-  out_helpline(lex(230), c.col(7), 0);
+  out_helpline(help_with_save(lex(230), helpline_chars()).c_str(), c.col(7), 0);
   if (out_vert(c.scalecaption, c.col(7), 0) != 0) wrn_prn(lex(218), 3);
 
   // Floor, left and back walls, and the band for the row names.
@@ -185,7 +192,7 @@ void draw_chart(Chart& c) {
     outtextxy(L.Xl + L.T + back_steps * L.r + L.r / 2 + w1 / 2, L.Yb - back_steps * L.m - L.m / 2,
               field_name(c.rownames, i).c_str());
   }
-  draw_captions(c, c.textcolor);
+  draw_captions(c, c.captioncolor);
   draw_scale(c);
 
   // Pillars, back rows first and left to right, so nearer faces cover.
@@ -227,10 +234,9 @@ void show_fields(Chart& c, int i, int j) {
   char num[96];
   ftoa(c.value(i, j), 8, num);
   const std::string texts[3] = {field_name(c.rownames, i), field_name(c.colnames, j), num};
-  const int chars[3] = {12, 12, 8};
   for (int k = 0; k < 3; ++k) {
     if (texts[k] == c.shown[k]) continue;
-    out_var(c.fields[k], texts[k].c_str(), chars[k], c.col(7), 0);
+    out_var(c.fields[k], texts[k].c_str(), c.chars[k], c.col(7), 0);
     c.shown[k] = texts[k];
   }
 }
@@ -241,6 +247,7 @@ bool open_graphics(Chart& c) {
   c.wallpattern = c.mono ? EMPTY_FILL : SOLID_FILL;
   c.wallcolor = c.mono ? 0 : 3;
   c.textcolor = c.mono ? c.col(15) : 0;
+  c.captioncolor = c.mono ? c.col(15) : c.col(7);
   return true;
 }
 
@@ -349,11 +356,12 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
         case 81: nr = R - 1; nc = K - 1; break;           // PgDn
         case 68: return 0;                                // F10
         case 45: return 1;                                // Alt+X: the caller quits
+        case kSavePictureScan: save_picture(); continue;  // F12
         case 67: {                                        // F9
           hide_cursor(c);
           draw_captions(c, c.col(10));
           print3dh(0, 0, xmax, devmax_y - font2.height);
-          draw_captions(c, c.textcolor);
+          draw_captions(c, c.captioncolor);
           show_cursor(c, row, colm);
           continue;
         }

@@ -100,6 +100,8 @@ int out_titl(const char* text, int colour, int fillcolour) {
   return bar_line(text, colour, fillcolour, font2, 0, font2.height, font2.height / 2);
 }
 
+int helpline_chars() { return font1.width > 0 ? devmax_x / font1.width - 1 : 0; }
+
 int out_helpline(const char* text, int colour, int fillcolour) {
   return bar_line(text, colour, fillcolour, font1, devmax_y - font1.height, devmax_y,
                   devmax_y - font1.height / 2);
@@ -122,6 +124,23 @@ void out_const(GraphArea area, const char* text, int reserve, int fillcolour, in
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(framecolour);
   rectangle(area.x - 1, area.y - 1, area.x + area.width + 1, area.y + area.height + 1);
+}
+
+int field_chars(GraphArea area, const char* label, int longest) {
+  const int w1 = font1.width > 0 ? font1.width : 8;
+  const int room = area.width / w1 - int(label ? std::strlen(label) : 0) - 4;
+  return std::max(1, std::min({longest, 12, room}));
+}
+
+int longest_name(const char* names, int count) {
+  int n = 1;
+  for (int i = 0; names && i < count; ++i) {
+    const char* f = names + 13 * i;
+    int len = int(strnlen(f, 12));
+    while (len > 0 && f[len - 1] == ' ') --len;
+    n = std::max(n, len);
+  }
+  return n;
 }
 
 void out_var(GraphArea area, const char* text, int chars, int colour, int fillcolour) {

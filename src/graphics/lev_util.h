@@ -34,12 +34,20 @@ void fill_area(GraphArea area, int pattern, int colour);
 // drawn; "Error" is shown).
 int out_titl(const char* text, int colour, int fillcolour);
 int out_helpline(const char* text, int colour, int fillcolour);
+// The longest text out_helpline shows whole.
+int helpline_chars();
 // A labelled field: the label (cut to fit beside `reserve` characters of
 // value) and ":", over a solid fill, framed one pixel outside the area.
 void out_const(GraphArea area, const char* text, int reserve, int fillcolour, int colour, int framecolour);
 // The value part at the right end of a field: `chars` characters, "#" as
 // the last one when the text is longer.
 void out_var(GraphArea area, const char* text, int chars, int colour, int fillcolour);
+// The characters of value a field keeps for names of at most `longest`
+// characters (at most 12) so that its label is shown whole: fewer when
+// the field is too narrow for both (the names are then cut), never below 1.
+int field_chars(GraphArea area, const char* label, int longest);
+// The longest of `count` names in 13-byte fields (12 characters at most).
+int longest_name(const char* names, int count);
 
 double signf(double x);
 // Rounds half away from zero.

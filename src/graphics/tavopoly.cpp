@@ -241,6 +241,7 @@ struct Poly {
   const char* bcaption = nullptr;
   double min = 0, max = 0;
   GraphArea fields[3]{};
+  int chars[3] = {12, 12, 8};  // characters of value in each field
   int* pts = nullptr;      // 2*c: the points of one polygon
   int* indices = nullptr;  // c: the columns whose names are shown
 
@@ -281,12 +282,14 @@ bool build_screen(Poly& p) {
   bar(0, 0, devmax_x, devmax_y);
   out_titl(p.title, p.col(7), 0);
   const int W = (devmax_x - 20 * w1) / 3;
-  const int labels[3] = {638, 640, 639}, reserve[3] = {12, 12, 8};
+  const int labels[3] = {638, 640, 639};
+  const int longest[3] = {longest_name(p.rownames, p.b), longest_name(p.colnames, p.c), 8};
   for (int k = 0; k < 3; ++k) {
     p.fields[k] = {4 * w1 + k * (W + 4 * w1), 2 * h2 - h1 / 2 - 1, W, h1 + 2};
-    out_const(p.fields[k], lex(labels[k]), reserve[k], 0, p.col(7), p.col(7));
+    p.chars[k] = field_chars(p.fields[k], lex(labels[k]), longest[k]);
+    out_const(p.fields[k], lex(labels[k]), p.chars[k], 0, p.col(7), p.col(7));
   }
-  out_helpline(p.helptext, p.col(7), 0);
+  out_helpline(help_with_save(p.helptext, helpline_chars()).c_str(), p.col(7), 0);
   if (out_24line(p.bcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
   if (out_vert(p.vcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
   int count = p.c, step = 0;
@@ -357,13 +360,13 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
     }
     char num[96];
     ftoa(p.value(cur, point), 8, num);
-    out_var(p.fields[2], num, 8, p.col(15), 0);
+    out_var(p.fields[2], num, p.chars[2], p.col(15), 0);
     if (shown_col != point) {
-      out_var(p.fields[1], field_name(colnames, point).c_str(), 12, p.col(15), 0);
+      out_var(p.fields[1], field_name(colnames, point).c_str(), p.chars[1], p.col(15), 0);
       shown_col = point;
     }
     if (shown_row != cur) {
-      out_var(p.fields[0], field_name(rownames, cur).c_str(), 12, p.col(15), 0);
+      out_var(p.fields[0], field_name(rownames, cur).c_str(), p.chars[0], p.col(15), 0);
       shown_row = cur;
     }
     points_of(p, cur);
@@ -400,6 +403,7 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
       case 67:                                           // F9
         print(0, 0, xmax, devmax_y - font2.height);
         break;
+      case kSavePictureScan: save_picture(); break;      // F12
       case 59: {                                         // F1
         closegraph();
         const int h = help("polygons");

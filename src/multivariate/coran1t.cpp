@@ -151,7 +151,7 @@ void draw_screen(Display& D) {
   setwrmode(COPY_PUT);
   cleardevice();
   out_titl(lex(298), headColor, 0);
-  out_helpline(lex(D.labels ? 632 : 228), helpColor, 0);
+  out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(7);
   line(0, D.Y, devmax_x, D.Y);
@@ -372,12 +372,17 @@ int run(Display& D) {
           for (Side& d : D.s) all_names(D, d);
         }
         setwrmode(COPY_PUT);
-        out_helpline(lex(D.labels ? 632 : 228), helpColor, 0);
+        out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
         setwrmode(XOR_PUT);
         break;
       case 67:                                              // F9
         setwrmode(COPY_PUT);
         print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        setwrmode(XOR_PUT);
+        break;
+      case kSavePictureScan:                                // F12
+        setwrmode(COPY_PUT);
+        save_picture();
         setwrmode(XOR_PUT);
         break;
       case 68:                                              // F10

@@ -278,7 +278,7 @@ bool open_trec(Chart& c) {
   trec_apply_cursor(c.st);
   count_traject_vector(c.st.no, c.st.n, c.st.values, c.st.masks, c.table);
   outHead(lex(429));
-  outHelp(1, lex(430));
+  outHelp(1, help_with_save(lex(430), font1.width > 0 ? (xmax + 1) / font1.width : 80).c_str());
   draw_box_axis(c);
   draw_traject(c);
   setfixpixel(c);
@@ -369,6 +369,9 @@ Leave key_loop(Chart& c, char* text) {
         break;
       case 67:  // F9
         print(0, 0, xmax, std::min(c.b.y1 + font1.height + 3, ymax));
+        break;
+      case kSavePictureScan:  // F12
+        save_picture();
         break;
       case 59: {  // F1
         closegraph();

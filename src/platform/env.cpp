@@ -27,6 +27,8 @@ Env read_env() {
     int ms = std::atoi(v);
     if (ms >= 0 && ms <= 1000) e.esc_ms = ms;
   }
+  if (const char* v = get("TAVO_TERMGFX"))
+    for (const char* c = v; *c; ++c) e.termgfx += char(std::tolower(static_cast<unsigned char>(*c)));
   return e;
 }
 

@@ -8,6 +8,8 @@
 //   TAVO_ESC_MS            how long a lone Esc waits for a sequence (ms)
 //   TAVO_GRAPH=vga|ega|cga|cgalo|herc  the graphics adapter (read at every
 //                          detection, as the hardware is probed each time)
+//   TAVO_TERMGFX=sixel|kitty|braille|blocks  how the terminal shows pictures
+//                          (default: what the terminal answers it has)
 #pragma once
 #include <string>
 
@@ -21,6 +23,7 @@ struct Env {
   std::string shell = "/bin/sh";
   bool truecolor = false;
   int esc_ms = 30;
+  std::string termgfx;  // lower-cased TAVO_TERMGFX, "" when unset
 };
 
 const Env& env();

@@ -207,7 +207,7 @@ void draw_hist(const HistChart& c) {
   const int second = c.v[0].cont && c.nvar == 1 ? 601 : c.nvar == 1 ? 602 : 603;
   setFont(font1);
   setcolor(helpColor);
-  outText(histHelp, CENTER_TEXT, lex(second));
+  outText(histHelp, CENTER_TEXT, help_with_save(lex(second), (xmax + 1) / std::max(1, font1.width)).c_str());
   const Geometry g = geometry(c);
   draw_axis(c, g);
   if (c.nvar == 2) {

@@ -9,6 +9,7 @@
 #include "printing/hist.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "shell/tavo.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -31,7 +32,10 @@ int hist() {
       ok = ok && vars[i] >= 0;
     }
     if (!ok) break;
-    if (!histhgr(k > 2 ? 2 : k, vars)) {
+    const bool shown = histhgr(k > 2 ? 2 : k, vars);
+    // Leaving graphics cleared the text screen: the menu bar comes back.
+    menu(2);
+    if (!shown) {
       const int e = gethisterr();
       if (e == 1 || e == 2) warn1(lex(16), 3);
       else if (e == 10) warn1(lex(443), 3);

@@ -204,6 +204,9 @@ int kbdcommand(HistChart& c) {
     case 67:
       print(0, 0, xmax, devmax_y);
       return kRedraw;
+    case kSavePictureScan:
+      save_picture();
+      return kStay;
     case 45:
     case 68:
       IND4 = 0;

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "shell/re_data.h"
 
 namespace {
 
@@ -32,8 +33,10 @@ class Script : public pc::FrontEnd {
   explicit Script(std::vector<uint16_t> keys) : keys_(keys.begin(), keys.end()) {}
   void present() override {}
   bool wait_input(int) override {
-    if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && !pc::is_text_mode())
+    if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && !pc::is_text_mode()) {
       frames.emplace_back(f->pixels, f->pixels + size_t(f->width) * size_t(f->height));
+      texts.push_back(bgi_text_layer());
+    }
     if (keys_.empty()) {
       // Out of keys: leave, and let the test see it.
       ran_out = true;
@@ -46,6 +49,7 @@ class Script : public pc::FrontEnd {
   }
   void poll_input() override {}
   std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::vector<BgiText>> texts;  // the text to be seen in each frame
   bool ran_out = false;
 
  private:
@@ -153,6 +157,39 @@ TEST_F(Hist3d, CursorWrapsAndComesBack) {
   EXPECT_EQ(s.frames[8], start) << "Down from the last row is row 1";
   EXPECT_NE(s.frames[9], start);
   EXPECT_EQ(s.frames[10], start);
+}
+
+TEST_F(Hist3d, FieldLabelsWholeAndCaptionsReadableBesideTheBand) {
+  ASSERT_GT(re_data(), 0) << "the installation files, for the field labels";
+  live_ = alloc_live_blocks();  // the lexicon stays
+  const std::vector<double> v{10, 20, 30, 40, 50, 60};
+  Script s({kEsc});
+  ASSERT_EQ(run(s, v, 2, 3), 1);
+  ASSERT_EQ(s.texts.size(), 1u);
+  const std::vector<BgiText>& t = s.texts[0];
+  const std::vector<uint8_t>& f = s.frames[0];
+  auto find = [&](const std::string& text) -> const BgiText* {
+    for (const BgiText& x : t)
+      if (x.text == text) return &x;
+    return nullptr;
+  };
+  for (const char* label : {"Row:", "Column:", "Value:", "men", "first", "10"})
+    EXPECT_NE(find(label), nullptr) << label;
+  // The column caption under the floor and the row caption, one character
+  // at a time up the slope, in the colour of the names, with no pixel of the
+  // name band (colour 3) around them.
+  const BgiText* cls = find("Class");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->color, 7);
+  for (const char* ch : {"S", "e", "x"}) {
+    const BgiText* c = find(ch);
+    ASSERT_NE(c, nullptr) << ch;
+    EXPECT_EQ(c->color, 7);
+    size_t band = 0;
+    for (int y = c->y1; y <= c->y2; ++y)
+      for (int x = c->x1; x <= c->x2; ++x) band += f[size_t(y) * 640 + size_t(x)] == 3;
+    EXPECT_EQ(band, 0u) << ch << " reaches into the band";
+  }
 }
 
 TEST_F(Hist3d, ThicknessStopsAtItsLimits) {

@@ -19,11 +19,16 @@
 #include "frontends/terminal/sixel.h"
 #include "frontends/terminal/terminal.h"
 #include "platform/frontend.h"
+#include "platform/env.h"
 #include "platform/keyboard.h"
+#include "platform/png.h"
 #include "platform/video.h"
 
 #ifdef TAVO_HAVE_SIXEL
 #include <sixel.h>
+#endif
+#ifdef TAVO_HAVE_PNG
+#include <png.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -86,7 +91,8 @@ TEST(SixelAnswers, AReplySplitAcrossReadsIsTakenWhenComplete) {
 TEST(SixelAnswers, RepliesComingAfterTheWaitAreNoKeys) {
   // A slow terminal's replies reach the key decoder: they must give no key,
   // and the key typed after them still comes.
-  for (const char* late : {"\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[?1;2c"}) {
+  for (const char* late : {"\x1b[?62;4;22c", "\x1b[6;16;8t", "\x1b[?1;2c", "\x1b_Gi=31;OK\x1b\\",
+                           "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}) {
     SCOPED_TRACE(late + 1);
     term::KeyDecoder dec;
     std::vector<term::DecodedKey> keys;
@@ -368,7 +374,13 @@ void write_hello() {
 // In the child: a text page, a 640x480 frame, the same frame with one pixel
 // changed, then the same text page again; each picture waits for a key.
 // Exits with the character of the first key.
+const char* g_termgfx = nullptr;  // TAVO_TERMGFX of the child
+
 [[noreturn]] void child_shows_frames() {
+  if (g_termgfx) setenv("TAVO_TERMGFX", g_termgfx, 1);
+  else unsetenv("TAVO_TERMGFX");
+  unsetenv("TMUX");
+  pc::reload_env();
   pc::FrontEnd* fe = make_terminal_frontend();
   if (!fe) _exit(100);
   pc::set_frontend(fe);
@@ -414,6 +426,8 @@ TEST(SixelPty, FrameChangedBandAndTextRestoredOnASixelTerminal) {
   ASSERT_GT(c.pid, 0);
   std::string got;
   ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
+  // The query holds a string terminator of its own.
+  got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));
   // The reply, and a key typed right after it.
   const std::string reply = "\x1b[6;16;8t\x1b[?62;4;22cx";
   ASSERT_EQ(write(c.master, reply.data(), reply.size()), ssize_t(reply.size()));
@@ -441,7 +455,7 @@ TEST(SixelPty, FrameChangedBandAndTextRestoredOnASixelTerminal) {
   EXPECT_EQ(c.wait_exit(), 'x') << "the first key is the typed one, not the reply";
 }
 
-TEST(SixelPty, WithoutSixelOrCellSizeThePictureIsHalfBlocks) {
+TEST(SixelPty, WithoutSixelOrCellSizeThePictureIsCharacters) {
   struct Case {
     const char* name;
     const char* reply;  // null: the terminal stays silent
@@ -462,9 +476,145 @@ TEST(SixelPty, WithoutSixelOrCellSizeThePictureIsHalfBlocks) {
     if (k.reply) {
       ASSERT_GT(write(c.master, k.reply, std::strlen(k.reply)), 0);
     }
-    // The silent terminal costs the wait of the query, no more.
-    EXPECT_TRUE(read_until(c.master, got, "\xe2\x96\x80", 2000)) << "no half blocks";
+    // The silent terminal costs the wait of the query, no more. The blue
+    // frame with its red block is solid: blocks.
+    EXPECT_TRUE(read_until(c.master, got, "\xe2\x96\x88", 2000)) << "no blocks";
     EXPECT_EQ(got.find("\x1bP"), std::string::npos);
+    EXPECT_EQ(got.find("\x1b_Ga=T"), std::string::npos);
+  }
+}
+
+#ifdef TAVO_HAVE_PNG
+// The PNG data of the kitty image commands in `s` from `from` up to the
+// first command that says no more data follows; false when none is complete.
+bool kitty_image(const std::string& s, size_t from, std::string& png, size_t& end) {
+  std::string b64;
+  for (size_t at = s.find("\x1b_G", from); at != std::string::npos; at = s.find("\x1b_G", at + 3)) {
+    const size_t semi = s.find(';', at), st = s.find("\x1b\\", at);
+    if (st == std::string::npos || semi > st) return false;
+    const std::string keys = s.substr(at + 3, semi - at - 3);
+    if (keys.find("a=d") != std::string::npos) continue;
+    b64 += s.substr(semi + 1, st - semi - 1);
+    if (keys.find("m=0") != std::string::npos) {
+      end = st + 2;
+      png.clear();
+      uint32_t v = 0;
+      int bits = 0;
+      for (char c : b64) {
+        int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
+              : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
+        if (d < 0) continue;
+        v = v << 6 | uint32_t(d);
+        bits += 6;
+        if (bits >= 8) {
+          bits -= 8;
+          png += char((v >> bits) & 255);
+        }
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<uint32_t> png_pixels(const std::string& data, int& w, int& h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> rgb;
+  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return rgb;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return rgb;
+  w = int(image.width);
+  h = int(image.height);
+  for (size_t i = 0; i + 2 < px.size(); i += 3) rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+  return rgb;
+}
+
+TEST(KittyPty, FrameAsPngImageThenTheChangedFrameThenTextAgain) {
+  g_termgfx = nullptr;
+  Child c = start_child(31, 80, 640, 31 * 16);
+  ASSERT_GT(c.pid, 0);
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
+  got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));
+  // A kitty terminal without sixel, and a key typed after the replies.
+  const std::string reply = "\x1b[6;16;8t\x1b_Gi=31;OK\x1b\\\x1b[?62;22cx";
+  ASSERT_EQ(write(c.master, reply.data(), reply.size()), ssize_t(reply.size()));
+  ASSERT_TRUE(read_until(c.master, got, "HELLO")) << got;
+  ASSERT_TRUE(read_until(c.master, got, "m=0;")) << "no kitty image";
+  ASSERT_TRUE(read_until(c.master, got, "\x1b\\", 3000, got.find("m=0;")));
+  const size_t first = got.find("\x1b_Ga=T,f=100,i=1,p=1,q=2,C=1,c=80,r=30,");
+  ASSERT_NE(first, std::string::npos) << "640x480 over 80x30 cells of 8x16";
+  EXPECT_NE(got.rfind("\x1b[1;1H", first), std::string::npos) << "placed at the top-left cell";
+  EXPECT_EQ(got.find("\x1bP"), std::string::npos) << "no sixel";
+  std::string png;
+  size_t end = 0;
+  ASSERT_TRUE(kitty_image(got, first, png, end));
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb = png_pixels(png, w, h);
+  ASSERT_EQ(w, 640);
+  ASSERT_EQ(h, 480);
+  size_t wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool red = y >= 200 && y < 260 && x >= 100 && x < 300;
+      wrong += rgb[size_t(y) * 640 + x] != term::kPcRgb[red ? 4 : 1];
+    }
+  EXPECT_EQ(wrong, 0u);
+  // The typed x moved the child on: the old image goes, the new one has the
+  // yellow pixel.
+  ASSERT_TRUE(read_until(c.master, got, "\x1b_Ga=d,d=I,i=1,q=2\x1b\\", 3000, end));
+  const size_t second = got.find("\x1b_Ga=T", end);
+  ASSERT_TRUE(read_until(c.master, got, "m=0;", 3000, second));
+  ASSERT_TRUE(read_until(c.master, got, "\x1b\\", 3000, got.find("m=0;", second)));
+  ASSERT_TRUE(kitty_image(got, second, png, end));
+  rgb = png_pixels(png, w, h);
+  ASSERT_EQ(rgb.size(), size_t(640 * 480));
+  EXPECT_EQ(rgb[size_t(300) * 640 + 320], term::kPcRgb[14]);
+  // Back to text: the image is taken off and the page drawn again.
+  got.clear();
+  ASSERT_EQ(write(c.master, "y", 1), 1);
+  ASSERT_TRUE(read_until(c.master, got, "HELLO")) << got;
+  EXPECT_NE(got.find("\x1b_Ga=d,d=I,i=1,q=2\x1b\\"), std::string::npos);
+  EXPECT_NE(got.find("\x1b[2J"), std::string::npos);
+  ASSERT_EQ(write(c.master, "z", 1), 1);
+  EXPECT_EQ(c.wait_exit(), 'x');
+}
+#endif
+
+TEST(TermGfx, AForcedFormWinsOverTheTerminalsAnswer) {
+  struct Case {
+    const char* forced;
+    const char* reply;  // null: silent, or no query is sent
+    bool asks;          // the queries are sent
+    const char* want;   // what the picture is sent as
+    const char* never;
+  } cases[] = {
+      {"braille", nullptr, false, "\xe2\x96\x88", "\x1bP"},
+      {"BLOCKS", nullptr, false, "\xe2\x96\x80", "\x1bP"},
+      {"sixel", "\x1b[?62;22c", true, "\x1bP0;1;0q", "\xe2\x96\x88"},
+      {"kitty", nullptr, true, "\x1b_Ga=T,f=100", "\x1bP"},
+      {"", "\x1b[?62;4;22c\x1b_Gi=31;OK\x1b\\", true, "\x1bP0;1;0q", "\x1b_Ga=T"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("TAVO_TERMGFX=") + k.forced);
+    if (std::strcmp(k.forced, "sixel") == 0 && !term::sixel_built()) continue;
+    if (std::strcmp(k.forced, "kitty") == 0 && !pc::png_built()) continue;
+    if (!*k.forced && !term::sixel_built()) continue;
+    g_termgfx = k.forced;
+    Child c = start_child(31, 80, 640, 31 * 16);
+    g_termgfx = nullptr;
+    ASSERT_GT(c.pid, 0);
+    std::string got;
+    if (k.asks) {
+      ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
+      got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));
+      if (k.reply) ASSERT_GT(write(c.master, k.reply, std::strlen(k.reply)), 0);
+    }
+    EXPECT_TRUE(read_until(c.master, got, k.want, 2000)) << got.substr(0, 400);
+    EXPECT_EQ(got.find(k.never), std::string::npos);
+    if (!k.asks) EXPECT_EQ(got.find("\x1b[c"), std::string::npos) << "no query";
   }
 }
 
@@ -491,6 +641,7 @@ TEST(SixelPty, ProgramShowsTheSplashAsSixel) {
   }
   std::string got;
   ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
+  got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));
   const std::string reply = "\x1b[?63;1;2;4;6;9;15;22c";
   ASSERT_EQ(write(c.master, reply.data(), reply.size()), ssize_t(reply.size()));
   ASSERT_TRUE(read_until(c.master, got, "\x1b\\")) << "no sixel splash";

@@ -1,5 +1,6 @@
-// The 3-D bar chart in a real terminal (tmux): drawn with block
-// characters, and the table comes back after it.
+// Charts in a real terminal without pixel graphics (tmux at 80x25): lines
+// and areas in Braille dots and blocks, every text of the chart as real
+// characters at its place, and the screen under a chart back after it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -39,11 +41,43 @@ class TmuxChart : public ::testing::Test {
     dir = mkdtemp(tmpl);
     sock = (dir / "sock").string();
     fs::copy(TAVO_INSTALL_TREE, dir / "tree", fs::copy_options::recursive);
-    std::ofstream(dir / "tree" / "pth.tvo") << "data/haireye\ndata\ndata/tables\nprint.txt\n0\n0\n0\n";
-    const std::string cmd = "tmux -S " + sock + " new-session -d -s " + session +
-                            " -x 100 -y 32 'TERM=xterm-256color " + TAVO_EXE + " --terminal --dir " +
+  }
+  void start(const std::string& database, int cols = 80, int rows = 25) {
+    std::ofstream(dir / "tree" / "pth.tvo") << database << "\ndata\ndata/tables\nprint.txt\n0\n0\n0\n";
+    const std::string cmd = "tmux -S " + sock + " new-session -d -s " + session + " -x " +
+                            std::to_string(cols) + " -y " + std::to_string(rows) +
+                            " 'TERM=xterm-256color " + TAVO_EXE + " --terminal --dir " +
                             (dir / "tree").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  // Row r (from 0) of the pane.
+  std::string row(int r) {
+    std::istringstream in(pane());
+    std::string line;
+    for (int i = 0; std::getline(in, line); ++i)
+      if (i == r) return line;
+    return "";
+  }
+  // Braille cells (U+2800-U+28FF) in the pane.
+  int braille() {
+    const std::string s = pane();
+    int n = 0;
+    for (size_t i = 0; i + 2 < s.size(); ++i)
+      if (uint8_t(s[i]) == 0xE2 && (uint8_t(s[i + 1]) == 0xA0 || uint8_t(s[i + 1]) == 0xA1 ||
+                                    uint8_t(s[i + 1]) == 0xA2 || uint8_t(s[i + 1]) == 0xA3))
+        ++n;
+    return n;
+  }
+  // The characters typed one at a time.
+  void type(const std::string& text) {
+    for (char ch : text) key(std::string("-l ") + (ch == ' ' ? "' '" : std::string(1, ch)));
+  }
+  // Load every variable of the database in pth.tvo.
+  void load_all() {
+    ASSERT_TRUE(wait_for("\u2580")) << pane();
+    key("Enter");
+    ASSERT_TRUE(wait_for("Settings")) << pane();
+    for (const char* k : {"M-l", "Enter", "+", "Enter", "Enter"}) key(k);
   }
   void TearDown() override {
     if (!sock.empty()) std::system(("tmux -S " + sock + " kill-server >/dev/null 2>&1").c_str());
@@ -81,28 +115,108 @@ class TmuxChart : public ::testing::Test {
   }
 };
 
-TEST_F(TmuxChart, BarChartInBlockCharactersThenTheTableAgain) {
-  // The splash picture is drawn with half blocks until a key.
-  ASSERT_TRUE(wait_for("\u2580")) << pane();
-  key("Enter");
-  ASSERT_TRUE(wait_for("Settings")) << pane();
-  // Load the variables of the database, then the two-way table HAIR x EYE.
-  for (const char* k : {"M-l", "Enter", "+", "Enter", "Enter"}) key(k);
+TEST_F(TmuxChart, BarChartInBrailleWithItsTextThenTheTableAgain) {
+  start("data/haireye");
+  load_all();
+  // The two-way table HAIR x EYE, then its chart.
   key("M-t");
   for (const char* k : {"IC", "IC", "Enter"}) key(k);
   ASSERT_TRUE(wait_for("Black")) << pane();
   const std::string table = pane();
   key("F6");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(wait_for("Value:")) << pane();
   const std::string chart = pane();
-  // Half blocks in every cell, in the colours of walls, fronts, tops and
-  // captions.
-  EXPECT_GT(count(chart, "\u2580"), 1000) << chart;
+  // Title, the fields with their labels and values, the column names under
+  // the floor, the row names on the side band, the scale and the hint.
+  EXPECT_NE(row(0).find("HAIR X EYE"), std::string::npos) << chart;
+  const std::string fields = row(2);
+  for (const char* t : {"Row:", "Black", "Column:", "Brown", "Value:", "68"})
+    EXPECT_NE(fields.find(t), std::string::npos) << t << "\n" << chart;
+  for (const char* t : {"Brown", "Blue", "Hazel", "Green", "Blond", "Red", "110", "EYE"})
+    EXPECT_NE(chart.find(t), std::string::npos) << t << "\n" << chart;
+  EXPECT_NE(row(24).find("Arrows - choose a pillar, +/- - thickness, F9 - print, F10 - leave, F12 - PNG"),
+            std::string::npos)
+      << chart;
+  // Walls, floor and pillars: dots and blocks in their colours.
+  EXPECT_GT(braille() + count(chart, "\u2588"), 400) << chart;
   EXPECT_GE(colours().size(), 5u);
   EXPECT_EQ(chart.find("Black\u2502"), std::string::npos) << "the table shows through the chart";
+  // The cursor to Brown x Blue: the fields change.
+  key("Right");
+  key("Down");
+  EXPECT_TRUE(wait_for("84")) << pane();
+  EXPECT_NE(row(2).find("Blue"), std::string::npos) << pane();
   key("Escape");
-  ASSERT_TRUE(wait_for("Black")) << pane();
+  ASSERT_TRUE(wait_for("Black\u2502")) << pane();
   EXPECT_EQ(pane(), table);
+}
+
+TEST_F(TmuxChart, HistogramOfIrisReadsAsText) {
+  start("data/iris");
+  load_all();
+  key("M-h");
+  key("Enter");
+  ASSERT_TRUE(wait_for("HISTOGRAM")) << pane();
+  const std::string chart = pane();
+  EXPECT_NE(row(0).find("HISTOGRAM"), std::string::npos) << chart;
+  EXPECT_NE(row(1).find("Counts"), std::string::npos) << chart;
+  // The scale, the ends of the axis and the number of classes.
+  for (const char* t : {"48", "36", "24", "12", "4.3", "7.9", "Classes: 5"})
+    EXPECT_NE(chart.find(t), std::string::npos) << t << "\n" << chart;
+  EXPECT_NE(row(24).find("F4 - range, F5 - scale, F9 - print"), std::string::npos) << chart;
+  EXPECT_NE(row(23).find("F12 - PNG"), std::string::npos) << chart;
+  // Bars and the normal curve.
+  EXPECT_GT(braille() + count(chart, "\u2591") + count(chart, "\u2592"), 300) << chart;
+  // Leaving: the variable choice with the menu bar above it.
+  key("Escape");
+  ASSERT_TRUE(wait_for("SEPALLEN")) << pane();
+  EXPECT_NE(row(0).find("Data"), std::string::npos) << pane();
+}
+
+TEST_F(TmuxChart, PolygonChartOfProfilesReadsAsText) {
+  start("data/haireye");
+  load_all();
+  key("M-t");
+  for (const char* k : {"IC", "IC", "Enter"}) key(k);
+  ASSERT_TRUE(wait_for("Black")) << pane();
+  // The row profiles, then their polygons.
+  for (const char* k : {"F5", "Down", "Down", "Down", "IC", "Enter"}) key(k);
+  key("F6");
+  key("Enter");
+  ASSERT_TRUE(wait_for("PROFILES")) << pane();
+  const std::string chart = pane();
+  EXPECT_NE(row(0).find("PROFILES"), std::string::npos) << chart;
+  for (const char* t : {"Row:", "Column:", "Value:", "62.96296"})
+    EXPECT_NE(row(2).find(t), std::string::npos) << t << "\n" << chart;
+  for (const char* t : {"70", "40", "10", "Brown", "Blue", "Hazel", "Green"})
+    EXPECT_NE(chart.find(t), std::string::npos) << t << "\n" << chart;
+  // The four polygons are lines of dots.
+  EXPECT_GT(braille(), 150) << chart;
+  key("Escape");
+}
+
+TEST_F(TmuxChart, CorrespondenceMapOfObjectsReadsAsText) {
+  start("data/haireye");
+  load_all();
+  // The analysis of HAIR x EYE, then the map of the objects on axis 1.
+  key("M-c");
+  for (const char* k : {"IC", "IC", "Enter"}) key(k);
+  ASSERT_TRUE(wait_for("Eigenvalue")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("Objects")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("Axis1")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("CORRESPONDENCE MAP")) << pane();
+  const std::string map = pane();
+  EXPECT_NE(row(0).find("CORRESPONDENCE MAP"), std::string::npos) << map;
+  EXPECT_NE(map.find("Axis  1"), std::string::npos) << map;
+  // The labels of the points: the counts of the cells.
+  for (const char* t : {"68", "94"}) EXPECT_NE(map.find(t), std::string::npos) << t << "\n" << map;
+  EXPECT_NE(row(24).find("F10 - leave F12-PNG"), std::string::npos) << map;
+  // The axis with its points.
+  EXPECT_GT(braille(), 60) << map;
+  key("F10");
 }
 
 }  // namespace

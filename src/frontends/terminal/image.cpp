@@ -29,8 +29,8 @@ uint32_t colour(uint32_t rgb, bool truecolor) {
 
 }  // namespace
 
-void draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint32_t>& rgb,
-                bool truecolor) {
+CellGrid draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint32_t>& rgb,
+                    bool truecolor) {
   const int rows = d.rows(), cols = d.cols();
   Cell blank;
   blank.fg = 0;
@@ -38,7 +38,7 @@ void draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint3
   if (width <= 0 || height <= 0 || rows <= 0 || cols <= 0 ||
       rgb.size() < size_t(width) * height) {
     d.fill(blank);
-    return;
+    return CellGrid{};
   }
   // Half-block pixels are about square; the picture keeps a 4:3 shape.
   int out_w = std::min(cols, rows * 2 * 4 / 3);
@@ -71,6 +71,7 @@ void draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint3
       d.set(r, c, cell);
     }
   }
+  return CellGrid{r0, c0, out_rows, out_w};
 }
 
 }  // namespace term

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontends/terminal/braille.h"
 #include "frontends/terminal/display.h"
 
 namespace term {
 
 // Draw the width x height image of 0xRRGGBB pixels into `d`, centred, the
 // rest black. Colours are 24-bit when `truecolor`, else the nearest of the
-// PC's 16.
-void draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint32_t>& rgb,
-                bool truecolor);
+// PC's 16. Returns the cells the image took.
+CellGrid draw_image(DisplayBuffer& d, int width, int height, const std::vector<uint32_t>& rgb,
+                    bool truecolor);
 
 }  // namespace term

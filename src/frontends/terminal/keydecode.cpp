@@ -221,6 +221,20 @@ Parse parse_escape(std::string_view s, int mods, Result& r) {
     csi_key(s.substr(2, i - 2), char(fin), mods, r);
     return Parse::kDone;
   }
+  if (c1 == '_') {
+    // A late reply to the kitty graphics query (ESC _ G ... ESC \\) is no key.
+    if (s.size() < 3) return Parse::kNeedMore;
+    if (s[2] == 'G') {
+      const size_t end = s.find("\x1b\\", 3);
+      if (end == std::string_view::npos) {
+        if (s.size() <= 256) return Parse::kNeedMore;
+        r.used = s.size();  // not a reply after all: dropped
+        return Parse::kDone;
+      }
+      r.used = end + 2;
+      return Parse::kDone;
+    }
+  }
   if (c1 == 'O') {
     if (s.size() < 3) return Parse::kNeedMore;
     size_t i = 2;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontends/terminal/kitty.h"
 #include "platform/clock.h"
 
 #ifdef TAVO_HAVE_SIXEL
@@ -48,6 +49,14 @@ bool sixel_built() {
 }
 
 void take_answers(std::string& input, TerminalAnswers& a) {
+  // Replies to the kitty query: "\x1b_Gi=31;OK\x1b\\" or an error text.
+  for (size_t k = 0; (k = input.find("\x1b_G", k)) != std::string::npos;) {
+    const size_t end = input.find("\x1b\\", k);
+    if (end == std::string::npos) break;  // unfinished: wait for the rest
+    const std::string body = input.substr(k + 3, end - k - 3);
+    if (body.rfind("i=31;", 0) == 0 && body.substr(5) == "OK") a.kitty = true;
+    input.erase(k, end + 2 - k);
+  }
   std::vector<long> nums;
   size_t i = 0;
   while ((i = input.find("\x1b[", i)) != std::string::npos) {
@@ -78,10 +87,17 @@ void take_answers(std::string& input, TerminalAnswers& a) {
   }
 }
 
-TerminalAnswers ask_terminal(int in, int out, int timeout_ms, std::string& keys) {
+TerminalAnswers ask_terminal(int in, int out, int timeout_ms, std::string& keys,
+                             bool tmux_passthrough) {
   TerminalAnswers a;
-  const char* q = kTerminalQuery;
-  size_t left = sizeof kTerminalQuery - 1;
+  std::string query = kTerminalQuery;
+  if (tmux_passthrough) {
+    const std::string kitty = kKittyQuery;
+    const size_t at = query.find(kitty);
+    if (at != std::string::npos) query.replace(at, kitty.size(), tmux_wrap(kitty));
+  }
+  const char* q = query.data();
+  size_t left = query.size();
   while (left > 0) {
     ssize_t w = write(out, q, left);
     if (w < 0) {
@@ -92,8 +108,14 @@ TerminalAnswers ask_terminal(int in, int out, int timeout_ms, std::string& keys)
     left -= size_t(w);
   }
   std::string got;
-  const int64_t deadline = pc::monotonic_ms() + timeout_ms;
-  while (!a.answered) {
+  int64_t deadline = pc::monotonic_ms() + timeout_ms;
+  bool extended = false;
+  while (!a.answered || (tmux_passthrough && !a.kitty)) {
+    if (a.answered && !extended) {
+      // tmux answered for itself; the terminal outside gets a moment more.
+      extended = true;
+      deadline = std::min(deadline, pc::monotonic_ms() + 100);
+    }
     const int64_t now = pc::monotonic_ms();
     if (now >= deadline) break;
     pollfd p{in, POLLIN, 0};

@@ -17,12 +17,15 @@ bool sixel_built();
 struct TerminalAnswers {
   bool answered = false;  // the device attributes reply came
   bool sixel = false;     // it lists attribute 4 (sixel graphics)
+  bool kitty = false;     // it answered the kitty graphics query with OK
   int cell_w = 0, cell_h = 0;  // pixels of a cell, 0 when not reported
 };
 
-// The queries: the cell size (xterm window report 16), then the primary
-// device attributes, which every terminal answers, so its reply comes last.
-inline constexpr char kTerminalQuery[] = "\x1b[16t\x1b[c";
+// The queries: the cell size (xterm window report 16), the kitty graphics
+// query (image 31, checked and not shown), then the primary device
+// attributes, which every terminal answers, so its reply comes last.
+inline constexpr char kTerminalQuery[] =
+    "\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 
 // Removes the complete replies to the queries from `input` and records
 // them in `a`; every other byte (keys typed meanwhile, an unfinished
@@ -31,8 +34,11 @@ void take_answers(std::string& input, TerminalAnswers& a);
 
 // Sends the queries on `out` and reads the replies from `in` for at most
 // `timeout_ms`: a terminal that stays silent has no sixel. Bytes that are not
-// replies are appended to `keys` for the key decoder.
-TerminalAnswers ask_terminal(int in, int out, int timeout_ms, std::string& keys);
+// replies are appended to `keys` for the key decoder. With `tmux_passthrough`
+// the kitty query goes through tmux to the terminal outside, whose reply may
+// come after tmux's own device attributes.
+TerminalAnswers ask_terminal(int in, int out, int timeout_ms, std::string& keys,
+                             bool tmux_passthrough = false);
 
 // Where a picture goes on a terminal of rows x cols cells of cw x ch
 // pixels: its size in pixels (4:3, at most twice 640 wide, shown 1:1 when

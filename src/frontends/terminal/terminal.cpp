@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "frontends/terminal/braille.h"
 #include "frontends/terminal/image.h"
 #include "frontends/terminal/tty.h"
 #include "platform/cga.h"
@@ -14,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/env.h"
 #include "platform/keyboard.h"
+#include "platform/png.h"
 #include "platform/video.h"
 
 namespace term {
@@ -40,7 +44,29 @@ void write_all(int fd, const std::string& s) {
   }
 }
 
+// Whether tmux lets escape sequences through to the terminal outside.
+bool tmux_passthrough_allowed() {
+  FILE* p = popen("tmux show-options -gqv allow-passthrough 2>/dev/null", "r");
+  if (!p) return false;
+  char buf[32] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+  pclose(p);
+  const std::string v(buf, n);
+  return v.rfind("on", 0) == 0 || v.rfind("all", 0) == 0;
+}
+
 }  // namespace
+
+Pictures choose_pictures(const std::string& forced, const TerminalAnswers& a, bool in_tmux,
+                         bool passthrough) {
+  if (forced == "blocks") return Pictures::kBlocks;
+  if (forced == "braille") return Pictures::kBraille;
+  if (forced == "sixel") return sixel_built() ? Pictures::kSixel : Pictures::kBraille;
+  if (forced == "kitty") return pc::png_built() ? Pictures::kKitty : Pictures::kBraille;
+  if (a.sixel && sixel_built()) return Pictures::kSixel;
+  if (a.kitty && pc::png_built() && (!in_tmux || passthrough)) return Pictures::kKitty;
+  return Pictures::kBraille;
+}
 
 TerminalFrontEnd::TerminalFrontEnd(int in_fd, int out_fd)
     : in_(in_fd), out_(out_fd), writer_(bytes_, pc::env().truecolor) {}
@@ -52,17 +78,35 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 bool TerminalFrontEnd::start() {
   if (!tty_enter(in_, out_)) return false;
   started_ = true;
-  if (sixel_built()) {
+  const std::string& forced = pc::env().termgfx;
+  const char* tmux_env = std::getenv("TMUX");
+  const bool in_tmux = tmux_env && *tmux_env;
+  const bool characters = forced == "braille" || forced == "blocks";
+  // tmux answers the queries itself; its passthrough reaches the terminal
+  // outside only when allowed.
+  bool passthrough = false;
+  if (in_tmux && (forced.empty() || forced == "kitty"))
+    passthrough = forced == "kitty" || tmux_passthrough_allowed();
+  if (!characters && (sixel_built() || pc::png_built())) {
     // Keys typed before the replies came are kept; the replies are not keys.
     std::string typed;
-    answers_ = ask_terminal(in_, out_, kAnswerMs, typed);
+    answers_ = ask_terminal(in_, out_, kAnswerMs, typed, passthrough);
     if (!typed.empty()) {
       std::vector<DecodedKey> keys;
       decoder_.feed(typed, keys);
       deliver(keys);
       if (decoder_.pending()) pending_since_ = pc::monotonic_ms();
     }
-    if (answers_.sixel) encoder_ = std::make_unique<SixelEncoder>();
+  }
+  pictures_ = choose_pictures(forced, answers_, in_tmux, passthrough);
+  tmux_ = in_tmux && pictures_ == Pictures::kKitty;
+  if (pictures_ == Pictures::kSixel) {
+    encoder_ = std::make_unique<SixelEncoder>();
+    // Forced on a terminal that did not say its cell size: a common one.
+    if (!answers_.sixel && answers_.cell_w <= 0) {
+      answers_.cell_w = 8;
+      answers_.cell_h = 16;
+    }
   }
   rows_ = cols_ = 0;
   check_size();
@@ -89,6 +133,8 @@ void TerminalFrontEnd::check_size() {
   cols_ = c;
   sixel_shown_ = false;  // the clear below takes the picture off
   if (encoder_) encoder_->reset();
+  if (kitty_shown_) bytes_ += kitty_.remove(tmux_);
+  kitty_shown_ = false;
   too_small_ = r < pc::kRows || c < pc::kCols;
   display_.resize(too_small_ ? r : pc::kRows, too_small_ ? c : pc::kCols);
   writer_.set_origin(too_small_ ? 0 : (r - pc::kRows) / 2, too_small_ ? 0 : (c - pc::kCols) / 2);
@@ -211,25 +257,112 @@ void TerminalFrontEnd::compose_picture() {
   } else {
     if (!shown_picture_.empty() || shown_mode_ == pc::video_mode()) return;
   }
-  if (idx && sixel_ && compose_sixel(idx, w, h, pal)) return;
+  if (!idx) {
+    // A graphics mode without a picture: a blank terminal.
+    drop_sixel();
+    drop_kitty();
+    if (display_.rows() != rows_ || display_.cols() != cols_) {
+      display_.resize(rows_, cols_);
+      writer_.set_origin(0, 0);
+    }
+    Cell blank;
+    blank.bg = 0;
+    display_.fill(blank);
+    return;
+  }
+  if (pictures_ == Pictures::kSixel && sixel_ && compose_sixel(idx, w, h, pal)) return;
   drop_sixel();
-  std::vector<uint32_t> rgb(size_t(w) * h);
-  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pal[idx[i] & 15];
+  if (pictures_ == Pictures::kKitty && compose_kitty(idx, w, h, pal)) return;
+  drop_kitty();
+  compose_characters(idx, w, h, pal, !cga.empty());
+}
+
+void TerminalFrontEnd::compose_characters(const uint8_t* idx, int w, int h, const uint32_t pal[16],
+                                          bool cga) {
   // A picture uses the whole terminal.
   if (display_.rows() != rows_ || display_.cols() != cols_) {
     display_.resize(rows_, cols_);
     writer_.set_origin(0, 0);
   }
-  draw_image(display_, w, h, rgb, pc::env().truecolor);
+  const bool truecolor = pc::env().truecolor;
+  // The graphics library's text is shown as characters.
+  static const std::vector<BgiText> kNone;
+  const std::vector<BgiText>& texts = cga ? kNone : bgi_text_layer(&hidden_);
+  if (cga) hidden_.clear();
+  // The start-up picture reads best in half blocks, unless Braille is asked.
+  const bool blocks = pictures_ == Pictures::kBlocks || (cga && pc::env().termgfx != "braille");
+  CellGrid grid;
+  if (blocks) {
+    std::vector<uint32_t> rgb(size_t(w) * h);
+    for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = pal[idx[i] & 15];
+    for (uint32_t i : hidden_)
+      if (i < rgb.size()) rgb[i] = pal[0];
+    grid = draw_image(display_, w, h, rgb, truecolor);
+  } else {
+    grid = braille_grid(rows_, cols_);
+    draw_braille(display_, grid, idx, w, h, pal, truecolor, hidden_);
+  }
+  draw_text_layer(display_, grid, w, h, texts, pal, truecolor, pc::active_codepage());
+}
+
+bool TerminalFrontEnd::compose_kitty(const uint8_t* pixels, int width, int height,
+                                     const uint32_t palette[16]) {
+  // Over the cells the picture takes; with the cell size unknown, cells
+  // twice as tall as wide are assumed.
+  PicturePlace place = place_picture(rows_, cols_, cell_w_, cell_h_);
+  int cols, rows;
+  if (place.width > 0) {
+    cols = (place.width + cell_w_ - 1) / cell_w_;
+    rows = (place.height + cell_h_ - 1) / cell_h_;
+  } else {
+    cols = std::min(cols_, (rows_ - 1) * 8 / 3);
+    rows = cols * 3 / 8;
+    place.row = std::max(0, (rows_ - 1 - rows) / 2);
+    place.col = std::max(0, (cols_ - cols) / 2);
+    place.width = cols;
+    place.height = rows;
+  }
+  if (cols <= 0 || rows <= 0) return false;
+  std::string image;
+  if (!kitty_shown_ || !(place == kitty_place_)) {
+    bytes_ += kitty_.remove(tmux_);
+    bytes_ += "\x1b[0;40m\x1b[2J";
+    writer_.forget_colours();
+    kitty_.reset();
+  }
+  const size_t before = bytes_.size();
+  bytes_ += "\x1b[" + std::to_string(place.row + 1) + ";" + std::to_string(place.col + 1) + "H";
+  if (!kitty_.encode(pixels, width, height, palette, cols, rows, tmux_, image)) {
+    bytes_.resize(before);
+    pictures_ = Pictures::kBraille;
+    return false;
+  }
+  if (image.empty()) bytes_.resize(before);
+  else bytes_ += image;
+  kitty_shown_ = true;
+  kitty_place_ = place;
+  return true;
+}
+
+void TerminalFrontEnd::drop_kitty() {
+  if (!kitty_shown_) return;
+  kitty_shown_ = false;
+  bytes_ += kitty_.remove(tmux_);
+  bytes_ += "\x1b[0m\x1b[2J";
+  writer_.forget_colours();
+  display_.invalidate();
+  cursor_row_ = -1;
 }
 
 void TerminalFrontEnd::compose() {
   const int mode = pc::video_mode();
   if (too_small_) {
     drop_sixel();
+    drop_kitty();
     compose_too_small();
   } else if (pc::is_text_mode()) {
     drop_sixel();
+    drop_kitty();
     if (display_.rows() != pc::kRows || display_.cols() != pc::kCols || shown_mode_ != mode) {
       if (display_.rows() != pc::kRows || display_.cols() != pc::kCols) {
         display_.resize(pc::kRows, pc::kCols);
@@ -258,7 +391,7 @@ void TerminalFrontEnd::send() {
   }
   size_t before = bytes_.size();
   // A sixel picture covers the cells; they are sent again when it goes.
-  if (!sixel_shown_) display_.flush(writer_);
+  if (!sixel_shown_ && !kitty_shown_) display_.flush(writer_);
   bool drew = bytes_.size() != before;
   if (show_cursor) {
     int r, c, start, end;

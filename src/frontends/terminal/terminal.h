@@ -8,11 +8,23 @@
 
 #include "frontends/terminal/ansi.h"
 #include "frontends/terminal/display.h"
+#include "frontends/terminal/kitty.h"
 #include "frontends/terminal/keydecode.h"
 #include "frontends/terminal/sixel.h"
 #include "platform/frontend.h"
 
 namespace term {
+
+// How pictures are shown: sixel or kitty images, or characters (Braille
+// dots, or the half blocks of the start-up picture).
+enum class Pictures { kSixel, kKitty, kBraille, kBlocks };
+
+// The way TAVO_TERMGFX (lower-cased; "" when unset) and the terminal's
+// answers choose: a forced way where it can work at all (sixel needs
+// libsixel, kitty libpng), else sixel when the terminal has it, kitty when
+// it answered (through tmux only with its passthrough allowed), else Braille.
+Pictures choose_pictures(const std::string& forced, const TerminalAnswers& a, bool in_tmux,
+                         bool passthrough);
 
 class TerminalFrontEnd : public pc::FrontEnd {
  public:
@@ -38,6 +50,12 @@ class TerminalFrontEnd : public pc::FrontEnd {
   bool compose_sixel(const uint8_t* pixels, int width, int height, const uint32_t palette[16]);
   // Take a sixel picture off the terminal; the text is drawn anew.
   void drop_sixel();
+  // Show the picture as a kitty image; false when it cannot be.
+  bool compose_kitty(const uint8_t* pixels, int width, int height, const uint32_t palette[16]);
+  void drop_kitty();
+  // Characters: Braille dots (or half blocks) with the text layer on top.
+  void compose_characters(const uint8_t* pixels, int width, int height, const uint32_t palette[16],
+                          bool cga);
   void send();
   // Read what the terminal has; true when bytes came.
   bool read_input();
@@ -70,6 +88,13 @@ class TerminalFrontEnd : public pc::FrontEnd {
   bool sixel_shown_ = false;  // the terminal shows a sixel picture
   PicturePlace sixel_place_;
   std::vector<uint8_t> scaled_;
+
+  Pictures pictures_ = Pictures::kBraille;
+  bool tmux_ = false;  // kitty commands go through tmux's passthrough
+  KittyEncoder kitty_;
+  bool kitty_shown_ = false;
+  PicturePlace kitty_place_;
+  std::vector<uint32_t> hidden_;  // pixels of the text shown as characters
 };
 
 }  // namespace term

@@ -134,22 +134,33 @@ void draw_stroked(const StrokedFont& f, int x, int y, const char* text) {
     start = ay + (s.text.vert == TOP_TEXT ? w : s.text.vert == CENTER_TEXT ? w / 2 : 0);
     base = ax + cross(s.text.horiz);
   }
-  Plotter p(s.color, s.writemode);
-  long cum = 0;
-  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
-    const Glyph* g = f.glyph(*c);
-    if (!g) continue;
-    int px = 0, py = 0;
-    for (const Stroke& k : g->strokes) {
-      int along = scaled(int(cum + k.x), sc.mx, sc.dx), up = scaled(k.y, sc.my, sc.dy);
-      int nx = vert ? base - up : start + along;
-      int ny = vert ? start - along : base - up;
-      if (k.op == 3) draw_line_abs(p, px, py, nx, ny, 0xFFFF, 1);
-      px = nx;
-      py = ny;
+  std::vector<uint32_t> pixels;
+  std::vector<TextChar> chars;
+  {
+    Plotter p(s.color, s.writemode);
+    p.record = &pixels;
+    long cum = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+      const Glyph* g = f.glyph(*c);
+      if (!g) continue;
+      const int a0 = scaled(int(cum), sc.mx, sc.dx), a1 = scaled(int(cum + g->width), sc.mx, sc.dx);
+      if (vert) chars.push_back({*c, start - a1 + 1, start - a0});
+      else chars.push_back({*c, start + a0, start + a1 - 1});
+      int px = 0, py = 0;
+      for (const Stroke& k : g->strokes) {
+        int along = scaled(int(cum + k.x), sc.mx, sc.dx), up = scaled(k.y, sc.my, sc.dy);
+        int nx = vert ? base - up : start + along;
+        int ny = vert ? start - along : base - up;
+        if (k.op == 3) draw_line_abs(p, px, py, nx, ny, 0xFFFF, 1);
+        px = nx;
+        py = ny;
+      }
+      cum += g->width;
     }
-    cum += g->width;
   }
+  // Capitals' top to the descenders' bottom, across the text.
+  if (vert) record_text(chars, base - cap, base - dec, true, ax, ay, pixels);
+  else record_text(chars, base - cap, base - dec, false, ax, ay, pixels);
 }
 
 void draw_bitmap(int x, int y, const char* text) {
@@ -167,20 +178,30 @@ void draw_bitmap(int x, int y, const char* text) {
     x0 = ax - (s.text.horiz == LEFT_TEXT ? 0 : s.text.horiz == CENTER_TEXT ? h / 2 : h - 1);
     y0 = ay + (s.text.vert == TOP_TEXT ? w - 1 : s.text.vert == CENTER_TEXT ? w / 2 : 0);
   }
-  Plotter p(s.color, s.writemode);
-  for (int k = 0; k < len; ++k) {
-    const unsigned char* rows = font8x8[static_cast<unsigned char>(text[k])];
-    for (int r = 0; r < 8; ++r)
-      for (int c = 0; c < 8; ++c) {
-        if (!(rows[r] & (0x80 >> c))) continue;
-        for (int i = 0; i < n; ++i)
-          for (int j = 0; j < n; ++j) {
-            int u = (8 * k + c) * n + j, v = r * n + i;  // along the text, down the glyph
-            if (!vert) p.plot(x0 + u, y0 + v);
-            else p.plot(x0 + v, y0 - u);
-          }
-      }
+  std::vector<uint32_t> pixels;
+  std::vector<TextChar> chars;
+  {
+    Plotter p(s.color, s.writemode);
+    p.record = &pixels;
+    for (int k = 0; k < len; ++k) {
+      const unsigned char ch = static_cast<unsigned char>(text[k]);
+      if (!vert) chars.push_back({ch, x0 + 8 * n * k, x0 + 8 * n * (k + 1) - 1});
+      else chars.push_back({ch, y0 - 8 * n * (k + 1) + 1, y0 - 8 * n * k});
+      const unsigned char* rows = font8x8[ch];
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+          if (!(rows[r] & (0x80 >> c))) continue;
+          for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+              int u = (8 * k + c) * n + j, v = r * n + i;  // along the text, down the glyph
+              if (!vert) p.plot(x0 + u, y0 + v);
+              else p.plot(x0 + v, y0 - u);
+            }
+        }
+    }
   }
+  if (!vert) record_text(chars, y0, y0 + h - 1, false, ax, ay, pixels);
+  else record_text(chars, x0, x0 + h - 1, true, ax, ay, pixels);
 }
 
 }  // namespace

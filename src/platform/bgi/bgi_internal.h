@@ -69,8 +69,11 @@ class Plotter {
     if (x < cx1_ || x > cx2_ || y < cy1_ || y > cy2_) return;
     size_t i = size_t(y) * size_t(w_) + size_t(x);
     if (xor_) pending_.push_back(uint32_t(i)); else fb_[i] = c_;
+    if (record) record->push_back(uint32_t(i));
   }
   void hspan(int x1, int x2, int y);
+  // When set, every pixel index plotted (after clipping) is appended here.
+  std::vector<uint32_t>* record = nullptr;
 
  private:
   uint8_t* fb_;
@@ -100,6 +103,16 @@ uint8_t fill_row(int pattern, int y);
 void fill_span(int x1, int x2, int y);
 
 const StrokedFont* font_for(int number);
+
+// The text layer. `record_text` is told of every text drawn: the
+// characters and their absolute boxes along the text (from, to: x of a
+// horizontal text, y of a vertical one, each character's own span), the
+// cross extent, the anchor outtextxy was given, and the pixels plotted.
+struct TextChar { unsigned char ch; int from, to; };
+void record_text(const std::vector<TextChar>& chars, int cross1, int cross2, bool vertical,
+                 int anchor_x, int anchor_y, std::vector<uint32_t>& pixels);
+// The screen was cleared or left: no text any more.
+void forget_text();
 extern const unsigned char font8x8[256][8];
 
 }  // namespace bgi

@@ -94,6 +94,7 @@ bool enter_mode(const ModeInfo& m) {
     return false;
   }
   s.info = m;
+  forget_text();
   s.initialized = true;
   s.in_graphics = true;
   graphdefaults();
@@ -159,6 +160,8 @@ void Plotter::hspan(int x1, int x2, int y) {
   if (x2 > cx2_) x2 = cx2_;
   if (x1 > x2) return;
   size_t row = size_t(y) * size_t(w_);
+  if (record)
+    for (int x = x1; x <= x2; ++x) record->push_back(uint32_t(row + size_t(x)));
   if (xor_) {
     for (int x = x1; x <= x2; ++x) pending_.push_back(uint32_t(row + size_t(x)));
   } else {
@@ -205,6 +208,7 @@ void closegraph() {
   if (!s.initialized) return;
   s.initialized = false;
   s.in_graphics = false;
+  bgi::forget_text();
   s.fb.clear();
   s.fb.shrink_to_fit();
   pc::set_graphics_frame_source(nullptr);
@@ -327,6 +331,7 @@ void cleardevice() {
   bgi::State& s = st();
   if (!s.initialized) return;
   std::fill(s.fb.begin(), s.fb.end(), uint8_t(0));
+  bgi::forget_text();
   s.cpx = s.cpy = 0;
 }
 

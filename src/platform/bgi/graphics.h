@@ -6,6 +6,9 @@
 // code for graphresult(); no call ever throws.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 // Drivers (initgraph) and their modes.
 enum graphics_drivers {
@@ -166,3 +169,24 @@ int bgi_screen_pixel(int x, int y);
 // The 8x8 bit pattern of a standard fill style 0-11, one byte a row with
 // the leftmost pixel in the high bit; null for any other style.
 const unsigned char* bgi_fill_pattern(int style);
+
+// The text layer: every text written with outtextxy/outtext on the current
+// graphics screen, for front ends that show text as characters (a terminal
+// without pixel graphics). An entry lasts while most of the pixels it drew
+// still show what it drew: text blanked, drawn over, or drawn a second time
+// in exclusive-or mode drops out, and comes back when putimage restores it.
+// Characters outside the clip rectangle in force when it was drawn are left
+// out. The screen is cleared of entries by initgraph, setgraphmode,
+// cleardevice and closegraph.
+struct BgiText {
+  std::string text;    // the characters kept, in the code page of the fonts
+  int x1, y1, x2, y2;  // absolute box of the characters kept (inclusive)
+  int anchor;          // LEFT_TEXT, CENTER_TEXT or RIGHT_TEXT: the end that
+                       // stays in place when a front end's characters are
+                       // wider or narrower than the picture's
+  int color;           // palette index
+  bool vertical;       // written upwards, the first character at the bottom
+};
+// The entries now visible, in the order drawn; with `pixels`, the screen
+// pixels (y * width + x) those entries drew are put there as well.
+const std::vector<BgiText>& bgi_text_layer(std::vector<uint32_t>* pixels = nullptr);
