@@ -528,7 +528,6 @@ int corr_show_axis(const CorrMap& map) {
   }
   const int r = coran1t(nrows ? rv.get() : nullptr, nrows, rn.get(), ncols ? cv.get() : nullptr, ncols, cn.get(),
                         map.a);
-  if (r == -1 && !(nrows + ncols)) warn1(lex(659), 3);
   return r;
 }
 
