@@ -68,29 +68,35 @@ void filtr(DevPoint* points, int n, int mid, int lo, int hi) {
 
 int group_objects(const WorldPoint* points, int n, int* group) {
   if (n <= 0) return 0;
-  TrackedArray<int> order(static_cast<size_t>(n), "coran2d", __LINE__);
-  TrackedArray<int> first(static_cast<size_t>(n), "coran2d", __LINE__);
-  TrackedArray<int> rank(static_cast<size_t>(n), "coran2d", __LINE__);
-  if (!order || !first || !rank) return -1;
-  for (int i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.get(), order.get() + n, [&](int a, int b) {
-    return points[a].x != points[b].x ? points[a].x < points[b].x : points[a].y < points[b].y;
+  struct Key {
+    float x, y;
+    int index;
+  };
+  TrackedArray<Key> keys(static_cast<size_t>(n), "coran2d", __LINE__);
+  TrackedArray<int> number(static_cast<size_t>(n), "coran2d", __LINE__);
+  if (!keys || !number) return -1;
+  for (int i = 0; i < n; ++i) keys[i] = {points[i].x, points[i].y, i};
+  std::sort(keys.get(), keys.get() + n, [](const Key& a, const Key& b) {
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.index < b.index;
   });
-  // Provisional group numbers in sorted order, with each group's first
-  // object (the smallest index: the sort is stable).
+  // Provisional numbers in sorted order; then, in object order, each
+  // group gets its final number when its first object comes.
   int groups = 0;
   for (int s = 0; s < n; ++groups) {
     int e = s + 1;
-    while (e < n && points[order[e]].x == points[order[s]].x && points[order[e]].y == points[order[s]].y) ++e;
-    first[groups] = order[s];
-    for (int t = s; t < e; ++t) group[order[t]] = groups;
+    while (e < n && keys[e].x == keys[s].x && keys[e].y == keys[s].y) ++e;
+    for (int t = s; t < e; ++t) group[keys[t].index] = groups;
     s = e;
   }
-  // Renumbered in order of their first object.
-  for (int g = 0; g < groups; ++g) order[g] = g;
-  std::sort(order.get(), order.get() + groups, [&](int a, int b) { return first[a] < first[b]; });
-  for (int g = 0; g < groups; ++g) rank[order[g]] = g;
-  for (int i = 0; i < n; ++i) group[i] = rank[group[i]];
+  for (int g = 0; g < groups; ++g) number[g] = -1;
+  int next = 0;
+  for (int i = 0; i < n; ++i) {
+    int& f = number[group[i]];
+    if (f < 0) f = next++;
+    group[i] = f;
+  }
   return groups;
 }
 
