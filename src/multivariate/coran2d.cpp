@@ -166,7 +166,8 @@ bool inside_cursor(const DevPoint& p) {
   return std::abs(p.x - cursx) < cursXsize && std::abs(p.y - cursy) < cursYsize;
 }
 
-// Kind and index of the category point j of the variables' map.
+// Name of category point i of a kind of the variables' map (kind 1 the
+// analysed categories, 2 the supplementary ones) and its variable's name.
 const char* category_name(const Map& M, int kind, int i, const char** varname) {
   if (kind == 2) {
     const VARREF* v = V[M.supvar];
@@ -360,8 +361,10 @@ void put_info(Kind& d, const std::string& text, int right) {
   graphsett(0, &s);
 }
 
+int info_right(const Map& M) { return corMain.x + corMain.width - (M.matrix ? 2 : font1.width); }
+
 void clear_infos(Map& M) {
-  for (Kind& d : M.k) put_info(d, std::string(), 0 + (M.matrix ? corMain.x + corMain.width - 2 : corMain.x + corMain.width - font1.width));
+  for (Kind& d : M.k) put_info(d, std::string(), info_right(M));
 }
 
 // Points of each kind inside the cursor (box = false) or the box.
@@ -386,7 +389,7 @@ void count_inside(Map& M, bool in_box) {
 void info_lines(Map& M) {
   char text[160];
   if (M.matrix) {
-    const int right = corMain.x + corMain.width - 2;
+    const int right = info_right(M);
     for (int kind = 0; kind < 2; ++kind) {
       Kind& d = M.k[kind];
       std::string t;
@@ -405,7 +408,7 @@ void info_lines(Map& M) {
     }
     return;
   }
-  const int right = corMain.x + corMain.width - font1.width;
+  const int right = info_right(M);
   {
     Kind& d = M.k[0];
     std::string t;
@@ -928,7 +931,7 @@ bool take(Kind& d, int n) {
 }
 
 // World window of all points, the pixels of each block and the origin.
-void place(Map& M, const WorldPoint* w, int total, const int* offsets) {
+void place(Map& M, const WorldPoint* w, int total) {
   WorldPoint lo{}, hi{};
   cmmm(w, total, &lo, &hi);
   setworld(lo.x, lo.y, hi.x, hi.y);
@@ -937,7 +940,6 @@ void place(Map& M, const WorldPoint* w, int total, const int* offsets) {
   getdevcoor(&o, &origin, 1);
   M.ox = o.x;
   M.oy = o.y;
-  (void)offsets;
 }
 
 }  // namespace
@@ -963,7 +965,7 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
     }
     M.k[2].n = 0;
     for (int i = 0; i < total; ++i) w[i] = {static_cast<float>(x[i]), static_cast<float>(y[i])};
-    place(M, w.get(), total, nullptr);
+    place(M, w.get(), total);
     // The table's rows are the analysis rows, or the analysis columns (the
     // second block) when the table was transposed.
     const WorldPoint* rows = transpose ? w.get() + nr : w.get();
@@ -1040,7 +1042,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
     }
     for (int o = 0; o < nobj; ++o) M.omembers[M.ostart[group[o]] + fill[group[o]]++] = o;
   }
-  place(M, w.get(), total, nullptr);
+  place(M, w.get(), total);
   getdevcoor(M.k[0].px.get(), gw.get(), groups);
   getdevcoor(M.k[1].px.get(), w.get() + nobj, J);
   getdevcoor(M.k[2].px.get(), w.get() + nobj + J, nsup);
