@@ -59,7 +59,7 @@ void BM_AxesOfBurtMatrix(benchmark::State& state) {
   }
   state.counters["axes"] = axes;
 }
-BENCHMARK(BM_AxesOfBurtMatrix)->Arg(5)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AxesOfBurtMatrix)->Arg(5)->Arg(20)->Arg(32)->Unit(benchmark::kMillisecond);
 
 // The eigenvalue table of the screen is written as the axes are accepted.
 struct Screen {

@@ -475,4 +475,38 @@ TEST_F(CorrMapVars, LabelModeAndRefusals) {
   }
 }
 
+TEST_F(CorrMapVars, BadInputStaysInsideTheMap) {
+  // Every point of the map is drawn inside corMain: nothing of the points'
+  // colours appears between the map's frame and the help line, nor left
+  // of the frame (the labels may run to the screen's right edge, which is
+  // the map's).
+  for (int c = 0; c < 2; ++c) std::snprintf(V[0]->U.Q.cnm + 13 * c, 13, "%s", "TwelveLetter");
+  struct Case {
+    const char* what;
+    std::vector<double> x, y;
+  };
+  const Case cases[] = {
+      {"a second axis of no inertia", {0, 0, 1, 1, 0, -1, -1, 1, -0.5, 0.5, -0.8, 0.8}, std::vector<double>(12, 0)},
+      {"every point at one place", std::vector<double>(12, 0.3), std::vector<double>(12, -0.2)},
+      {"every point at the origin", std::vector<double>(12, 0), std::vector<double>(12, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    X_ = c.x;
+    Y_ = c.y;
+    int outside = -1;
+    const int rc = showv({kF8, kDel, kF8, kF8, kEsc, kEsc}, [&](size_t given) {
+      if (given != 1 && given != 3) return;
+      int n = 0;
+      for (int colour : {colors[0], colors[1], colors[2]}) {
+        n += count_colour(0, corMain.y + corMain.height + 1, getmaxx(), getmaxy() - font1.height - 1, colour);
+        n += count_colour(0, 0, corMain.x - 1, getmaxy(), colour);
+      }
+      outside = std::max(outside, n);
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace
