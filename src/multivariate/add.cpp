@@ -374,9 +374,15 @@ int show_map(const CorrRun& run, const Options& o, const int* axes, int k, int s
   map.ncat = ncat;
   map.nsup = nsup;
   const int r = corr_display(map);
+  // A quit confirmed on the map (Alt+X) is carried out whatever the map
+  // answered.
+  if (CH == 45 && CL == 0) {
+    menu(2);
+    quit();
+    return 1;
+  }
   if (r == 0 && !IND4) return 0;
   menu(2);
-  if (CH == 45) quit();
   return 1;
 }
 

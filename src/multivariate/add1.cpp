@@ -9,7 +9,10 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "database/globals.h"
 #include "multivariate/coran1t.h"
+#include "multivariate/coran2d.h"
+#include "multivariate/corran.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -190,9 +193,17 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
 
 int corr_display(const CorrMap& map) {
   if (map.axes == 1) return corr_show_axis(map);
-  // The two-axis maps are still to come.
-  const char* text = lex(659);
-  if (!*text) text = "This command is not built yet";
-  warn1(text, 3);
-  return -1;
+  if (MTR) return mdisp_dia(map.X, map.Y, map.a, map.b);
+  const CorrRun* run = map.run;
+  if (!run) return -1;
+  // The analysed variables followed by the supplementary one (if shown).
+  TrackedArray<int> vars(static_cast<size_t>(run->Q) + 1, "add1", __LINE__);
+  if (!vars) {
+    warn1(lex(16), 3);
+    return -2;
+  }
+  for (int v = 0; v < run->Q; ++v) vars[v] = run->vars[v];
+  vars[run->Q] = map.supplementary ? map.supvar : -1;
+  return disp_dia(run->J, map.X, map.Y, map.a, map.b, vars.get(), run->cum.get(), map.objects, map.categories,
+                  map.supplementary && map.supvar >= 0, run->Q);
 }

@@ -30,7 +30,6 @@ struct CorrMap {
   int nobj = 0, ncat = 0, nsup = 0;
 };
 
-// Shows the map: 0 the user left the command (F10), 1 left with Esc, a
-// negative value when it cannot be shown. The map displays replace this
-// one function; until then it says so and answers -1.
+// Shows the map on one axis or two: 0 the user left the command (F10), 1
+// left with Esc, a negative value when it cannot be shown.
 int corr_display(const CorrMap& map);

@@ -7,10 +7,18 @@
 #include <string>
 #include <vector>
 
+#include <cstdio>
+#include <cstring>
+
+#include "database/_alloc.h"
+#include "database/common4.h"
 #include "database/globals.h"
 #include "database/param.h"
 #include "shell/globals.h"
+#include "transform/etalon.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
+#include "ui/screen.h"
 
 int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
                  double* sums, int* assign) {
@@ -260,4 +268,149 @@ double simil(int a, int b, int q, const int* vars) {
     if (f > 0) s += 1 / f;
   }
   return s;
+}
+
+void pattern_line(int q, const int* vars, int rep, int count, int c0, char* line) {
+  std::memset(line, ' ', 80);
+  std::string t = " ";
+  char num[16];
+  std::snprintf(num, sizeof num, "%5d", rep + 1);
+  t += num;
+  t += static_cast<char>(VBAR);
+  t += ' ';
+  for (int v = 0; v < q; ++v) {
+    const VARREF* var = V[vars[v]];
+    const int c = get_ival(vars[v], rep);
+    std::string name;
+    if (c >= 0 && c < var->U.Q.grd) name = std::string(var->U.Q.cnm + 13 * c, strnlen(var->U.Q.cnm + 13 * c, 12));
+    name.resize(4, ' ');
+    t += name + ' ';
+  }
+  t += ' ';
+  t += static_cast<char>(VBAR);
+  t += ' ';
+  std::snprintf(num, sizeof num, "%5d", count);
+  t += num;
+  const int at = std::clamp(c0 - 1, 0, 79);
+  std::memcpy(line + at, t.data(), std::min<size_t>(t.size(), static_cast<size_t>(80 - at)));
+}
+
+namespace {
+// After a message: 0 when the user left (F10 or a hot key, or Esc when
+// leave_on_esc), else `stay`.
+int after_message(int stay, bool leave_on_esc) {
+  const int r = ifsmth(-1, " ");
+  if (r == 0 && (!IND4 || leave_on_esc)) return 0;
+  return stay;
+}
+}  // namespace
+
+int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf) {
+  if (q > 12) {
+    warn(lex(409));
+    if (!ifsmth(-1, " ")) return 0;
+    q = 12;
+  }
+  const int wanted = std::clamp(*k, 1, kMaxPatterns - 1);
+  TrackedArray<char> list(static_cast<size_t>(kMaxPatterns) * 80, "classerv", __LINE__);
+  TrackedArray<int> counts(kMaxPatterns, "classerv", __LINE__);
+  TrackedArray<int> reps(kMaxPatterns, "classerv", __LINE__);
+  TrackedArray<int> chosen(kMaxPatterns, "classerv", __LINE__);
+  TrackedArray<int> classReps(kMaxPatterns, "classerv", __LINE__);
+  TrackedArray<int> repClass(kMaxPatterns, "classerv", __LINE__);
+  if (!list || !counts || !reps || !chosen || !classReps || !repClass) {
+    warn(lex(16));
+    return ifsmth(-1, "space") ? -1 : 0;
+  }
+  int n = etalon(q, vars, counts.get(), reps.get());
+  if (n == -2) {
+    warn(lex(268));
+    ifsmth(-1, " ");
+    return -1;
+  }
+  if (n <= 0) return n;
+  const int c0 = std::max(1, (65 - 5 * q) / 2);
+  for (int i = 0; i < n; ++i) pattern_line(q, vars, reps[i], counts[i], c0, &list[static_cast<size_t>(i) * 80]);
+  std::string header = std::string(lex(269)) + " " + lex(270);
+  header.resize(static_cast<size_t>(5 * q + 9), ' ');
+  header += "%";
+  // The patterns still in the list: their indices into counts and reps.
+  TrackedArray<int> left(kMaxPatterns, "classerv", __LINE__);
+  if (!left) {
+    warn(lex(16));
+    return ifsmth(-1, "space") ? -1 : 0;
+  }
+  for (int i = 0; i < n; ++i) left[i] = i;
+  int remaining = n, made = 0, listed = 0;
+  for (int c = 0; c < wanted && remaining > 0; ++c) {
+    workarea_set();
+    char help[200];
+    std::snprintf(help, sizeof help, "%s %d%s", lex(410), c + 1, lex(411));
+    online_help(help);
+    const int r = remaining >= 21 ? 3 : (21 - remaining) / 2 + 3;
+    d_write(SCR, header.c_str(), r - 1, c0);
+    TrackedArray<char> shown(static_cast<size_t>(remaining) * 80, "classerv", __LINE__);
+    if (!shown) {
+      warn(lex(16));
+      return ifsmth(-1, "space") ? -1 : 0;
+    }
+    for (int i = 0; i < remaining; ++i)
+      std::memcpy(&shown[static_cast<size_t>(i) * 80], &list[static_cast<size_t>(left[i]) * 80], 80);
+    const int marked = selline(shown.get(), remaining, r + 1, c0, std::min(80, c0 + 5 * q + 15), chosen.get());
+    if (marked == 0) return 0;
+    if (marked < 0) return -1;
+    // Marked patterns found the class and leave the list.
+    std::vector<char> gone(static_cast<size_t>(remaining), 0);
+    for (int t = 0; t < marked; ++t) {
+      const int line = chosen[t];
+      if (line < 0 || line >= remaining || gone[static_cast<size_t>(line)]) continue;
+      gone[static_cast<size_t>(line)] = 1;
+      classReps[listed] = reps[left[line]];
+      repClass[listed] = made;
+      ++listed;
+    }
+    int w = 0;
+    for (int i = 0; i < remaining; ++i)
+      if (!gone[static_cast<size_t>(i)]) left[w++] = left[i];
+    remaining = w;
+    ++made;
+    if (remaining == 0 && c + 1 < wanted) warn1(lex(413), 3);
+  }
+  // Every object joins the class of its most similar first object.
+  const char* label = lex(50);
+  d_write(SCR, label, 23, 30);
+  const int col = 31 + static_cast<int>(std::strlen(label));
+  online_help(lex(31));
+  bool extra = false;
+  for (int o = 0; o < NO; ++o) {
+    if (o % 100 == 0 || o == NO - 1) {
+      char num[16];
+      std::snprintf(num, sizeof num, "%-6d", o + 1);
+      d_write(SCR, num, 23, col);
+    }
+    int best = -1;
+    double top = 0;
+    for (int t = 0; t < listed; ++t) {
+      if (classReps[t] == o) {
+        best = t;
+        break;
+      }
+      const double s = simil(o, classReps[t], q, vars);
+      if (s > top) {
+        top = s;
+        best = t;
+      }
+    }
+    if (best < 0) {
+      classOf[o] = made;
+      extra = true;
+    } else {
+      classOf[o] = repClass[best];
+    }
+  }
+  d_write(SCR, "                    ", 23, 30);
+  if (extra) warn1(lex(158), 4);
+  *k = made + (extra ? 1 : 0);
+  fill_members(classOf, NO, *k, sizes, members);
+  return 1;
 }

@@ -59,6 +59,20 @@ int dircls(int q, const int* vars, int* sizes, int* members, int* classOf);
 // the user left.
 int abscls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf);
 int actcls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf, int* bounds);
+// Pattern classes: the response patterns of the objects over at most 12
+// variables (etalon) are listed, and for each of the k classes the user
+// marks the patterns that found it; each marked pattern's first object
+// is placed in its class, and every other object joins the class of the
+// most similar of those first objects (simil; the first on ties). Objects
+// similar to none of them form one more class when there are any. *k
+// receives the number of classes made. 1 made, 0 the user left, -1 they
+// could not be made (no memory, no frequent pattern, Esc in the list).
+int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf);
+// The list line of one pattern (80 characters, blanked first) with its
+// text from column c0 (1-based): its first object (1-based), the first 4
+// characters of its categories and its count.
+void pattern_line(int q, const int* vars, int rep, int count, int c0, char* line);
+
 // Similarity of objects a and b: the sum, over the variables where both have
 // the same category, of 1 / that category's relative frequency (categories
 // of frequency 0 and missing values skipped).

@@ -12,6 +12,7 @@
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
 #include "multivariate/add1.h"
+#include "multivariate/coran1d.h"
 #include "multivariate/corran.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
@@ -210,66 +211,11 @@ void delete_in_box(Display& D) {
 // Moves label i with the keyboard; false when the user chose to leave.
 bool move_markert(Display& D, Side& d, int i) {
   const std::string t = label_of(d, i);
-  const int L = static_cast<int>(t.size()) * font1.width;
-  const int h2 = font2.height;
   int x = d.lx[i], y = d.ly[i];
-  const int ox = x, oy = y;
-  auto show = [&]() {
-    out_textmarkj(x, y, t.c_str(), d.colour);
-    dr_end_eff(x - L / 2, y, t.c_str(), d.colour);
-    dr_dash_line(d.px[i], D.Y, x - L / 2, y, t.c_str(), d.colour);
-  };
-  draw_label(D, d, i);  // erase it where it is
-  show();
-  for (;;) {
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    if (CL == 27 || CL == 13 || (CL == 0 && CH == 82)) {
-      show();
-      if (CL == 27) {
-        x = ox;
-        y = oy;
-      }
-      d.lx[i] = x;
-      d.ly[i] = y;
-      draw_label(D, d, i);
-      return true;
-    }
-    bool coarse = shift_down() != 0;
-    int dx = 0, dy = 0;
-    if (CL == 0 || CL == 0xE0) {
-      switch (CH) {
-        case 75: dx = -1; break;
-        case 77: dx = 1; break;
-        case 72: dy = -1; break;
-        case 80: dy = 1; break;
-        case 68:
-          if (graph_yes_no(lex(52))) return false;
-          continue;
-        default: continue;
-      }
-    } else if (CL == '4' || CL == '6' || CL == '8' || CL == '2') {
-      coarse = true;
-      dx = CL == '4' ? -1 : CL == '6' ? 1 : 0;
-      dy = CL == '8' ? -1 : CL == '2' ? 1 : 0;
-    } else {
-      continue;
-    }
-    const int step = coarse ? 10 : 2;
-    const int mx = coarse ? 12 : L / 2 + 2, top = coarse ? 2 * h2 + 6 : 2 * h2 + 1;
-    const int bottom = coarse ? h2 + 7 : h2 + 2;
-    int nx = x + dx * step, ny = y + dy * step;
-    if (nx < mx) nx = mx;
-    if (nx > devmax_x - mx) nx = devmax_x - mx;
-    if (ny < top) ny = top;
-    if (ny > devmax_y - bottom) ny = devmax_y - bottom;
-    if (nx == x && ny == y) continue;
-    show();
-    x = nx;
-    y = ny;
-    show();
-  }
+  const bool stay = ::move_markert(d.px[i], D.Y, &x, &y, t.c_str(), d.colour);
+  d.lx[i] = x;
+  d.ly[i] = y;
+  return stay;
 }
 
 // Enter: the one group in the box (rows first) is moved. false to leave.
@@ -421,6 +367,77 @@ bool take(Side& d) {
 
 }  // namespace
 
+bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour) {
+  const std::string t = text ? text : "";
+  const int L = static_cast<int>(t.size()) * font1.width;
+  const int h2 = font2.height;
+  int x = *lx, y = *ly;
+  const int ox = x, oy = y;
+  auto label = [&](int at_x, int at_y) {
+    out_textmarkj(at_x, at_y, t.c_str(), colour);
+    dr_dash_line(px, py, at_x - L / 2, at_y, t.c_str(), colour);
+  };
+  auto show = [&]() {
+    label(x, y);
+    dr_end_eff(x - L / 2, y, t.c_str(), colour);
+  };
+  label(x, y);  // erase it where it is
+  show();
+  for (;;) {
+    const uint16_t key = pc::read_key();
+    CL = key & 0xFF;
+    CH = key >> 8;
+    if (CL == 27 || CL == 13 || (CL == 0 && CH == 82)) {
+      show();
+      if (CL == 27) {
+        x = ox;
+        y = oy;
+      }
+      *lx = x;
+      *ly = y;
+      label(x, y);
+      return true;
+    }
+    bool coarse = shift_down() != 0;
+    int dx = 0, dy = 0;
+    if (CL == 0 || CL == 0xE0) {
+      switch (CH) {
+        case 75: dx = -1; break;
+        case 77: dx = 1; break;
+        case 72: dy = -1; break;
+        case 80: dy = 1; break;
+        case 68:
+          if (graph_yes_no(lex(52))) {
+            *lx = x;
+            *ly = y;
+            return false;
+          }
+          continue;
+        default: continue;
+      }
+    } else if (CL == '4' || CL == '6' || CL == '8' || CL == '2') {
+      coarse = true;
+      dx = CL == '4' ? -1 : CL == '6' ? 1 : 0;
+      dy = CL == '8' ? -1 : CL == '2' ? 1 : 0;
+    } else {
+      continue;
+    }
+    const int step = coarse ? 10 : 2;
+    const int mx = coarse ? 12 : L / 2 + 2, top = coarse ? 2 * h2 + 6 : 2 * h2 + 1;
+    const int bottom = coarse ? h2 + 7 : h2 + 2;
+    int nx = x + dx * step, ny = y + dy * step;
+    if (nx < mx) nx = mx;
+    if (nx > devmax_x - mx) nx = devmax_x - mx;
+    if (ny < top) ny = top;
+    if (ny > devmax_y - bottom) ny = devmax_y - bottom;
+    if (nx == x && ny == y) continue;
+    show();
+    x = nx;
+    y = ny;
+    show();
+  }
+}
+
 int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
             const char* cnames, int axis) {
   double min = 0, max = 0;
@@ -485,56 +502,34 @@ void put_field(char* dst, const char* name) {
 int corr_show_axis(const CorrMap& map) {
   const CorrRun* run = map.run;
   if (!run || !map.X) return -1;
-  const bool simple = run->nr > 0 && map.ncat == run->nr + run->nc;
-  const int trows = simple ? run->nr : 0;
-  const int nrows = map.nobj + trows;
-  const int ncols = map.ncat - trows + map.nsup;
-  TrackedArray<double> rv(static_cast<size_t>(nrows), "coran1t", __LINE__);
-  TrackedArray<double> cv(static_cast<size_t>(ncols), "coran1t", __LINE__);
-  TrackedArray<char> rn(static_cast<size_t>(nrows) * 13 + 13, "coran1t", __LINE__);
-  TrackedArray<char> cn(static_cast<size_t>(ncols) * 13 + 13, "coran1t", __LINE__);
-  if (!rv || !cv || !rn || !cn) {
+  if (!MTR) {
+    // Variables: objects, categories and supplementary categories.
+    TrackedArray<int> vars(static_cast<size_t>(run->Q) + 1, "coran1t", __LINE__);
+    if (!vars) {
+      warn1(lex(16), 3);
+      return -1;
+    }
+    for (int v = 0; v < run->Q; ++v) vars[v] = run->vars[v];
+    const int sup = map.supplementary && map.nsup > 0 ? map.supvar : -1;
+    vars[run->Q] = sup;
+    return coran1d(map.nobj ? map.X : nullptr, map.ncat ? map.X + map.nobj : nullptr,
+                   map.nsup ? map.X + map.nobj + map.ncat : nullptr, run->J, vars.get(), run->cum.get(), run->Q, sup,
+                   map.a, map.nobj > 0, map.ncat > 0, sup >= 0);
+  }
+  // The table: its rows are the first ROWS points, or follow the first
+  // COLUMNS points when it was transposed for the analysis.
+  if (map.ncat != ROWS + COLUMNS) return -1;
+  const double* rows = transpose ? map.X + COLUMNS : map.X;
+  const double* cols = transpose ? map.X : map.X + ROWS;
+  TrackedArray<char> rn(static_cast<size_t>(ROWS) * 13 + 13, "coran1t", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(COLUMNS) * 13 + 13, "coran1t", __LINE__);
+  if (!rn || !cn) {
     warn1(lex(16), 3);
     return -1;
   }
-  const double* X = map.X;
-  for (int o = 0; o < map.nobj; ++o) {
-    rv[static_cast<size_t>(o)] = X[o];
-    std::snprintf(&rn[static_cast<size_t>(o) * 13], 13, "%d", o + 1);
-  }
-  X += map.nobj;
-  for (int j = 0; j < map.ncat; ++j) {
-    const bool row = j < trows;
-    const int at = row ? map.nobj + j : j - trows;
-    const char* name = nullptr;
-    if (simple) {
-      const int i = row ? j : j - trows;
-      if (MTR) {
-        // With the table transposed the analysis rows are its columns.
-        const bool matrix_rows = row != (transpose != 0);
-        const char* names = matrix_rows ? RNAMES : CNAMES;
-        name = names ? names + 13 * i : nullptr;
-      } else {
-        name = V[run->vars[row ? 0 : 1]]->U.Q.cnm + 13 * i;
-      }
-    } else {
-      int q = 0;
-      while (q + 1 < run->Q && j >= run->cum[q + 1]) ++q;
-      name = V[run->vars[q]]->U.Q.cnm + 13 * (j - run->cum[q]);
-    }
-    (row ? rv : cv)[static_cast<size_t>(at)] = X[j];
-    put_field(&(row ? rn : cn)[static_cast<size_t>(at) * 13], name);
-  }
-  X += map.ncat;
-  for (int g = 0; g < map.nsup; ++g) {
-    const int at = map.ncat - trows + g;
-    cv[static_cast<size_t>(at)] = X[g];
-    put_field(&cn[static_cast<size_t>(at) * 13], V[map.supvar]->U.Q.cnm + 13 * g);
-  }
-  const int r = coran1t(nrows ? rv.get() : nullptr, nrows, rn.get(), ncols ? cv.get() : nullptr, ncols, cn.get(),
-                        map.a);
-  if (r == -1 && !(nrows + ncols)) warn1(lex(659), 3);
-  return r;
+  for (int i = 0; i < ROWS; ++i) put_field(&rn[static_cast<size_t>(i) * 13], RNAMES ? RNAMES + 13 * i : nullptr);
+  for (int j = 0; j < COLUMNS; ++j) put_field(&cn[static_cast<size_t>(j) * 13], CNAMES ? CNAMES + 13 * j : nullptr);
+  return coran1t(rows, ROWS, rn.get(), cols, COLUMNS, cn.get(), map.a);
 }
 
 float xstart = 0, ystart = 0, xsize = 1, ysize = 1;

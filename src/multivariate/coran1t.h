@@ -23,6 +23,13 @@ std::string group_label(const char* names, int i, int count);
 int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
             const char* cnames, int axis);
 
+// The label mover of the one-axis displays: the label (text, centred on
+// *lx, with its leader from the point (px, py)), drawn at (*lx, *ly) in
+// exclusive-or, moves with the keyboard within the screen; Enter or Ins
+// accepts, Esc puts it back, F10 asks whether to leave. *lx, *ly receive
+// where it stays (drawn there). false when the user chose to leave.
+bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour);
+
 struct CorrMap;
 // A one-axis map request of correspondence analysis: rows are the objects
 // and the rows of the analysed table, columns the categories (or the

@@ -300,82 +300,44 @@ void dispres(int i, double value, double cumulated) {
 }
 
 int eigvrp(int* m, int n, double* s, const long* start, double* values, double* vec, int q) {
-  TrackedArray<double> x(static_cast<size_t>(std::max(n, 1)), "corran", __LINE__);
-  if (!x) {
-    warn(lex(16));
-    const int r = ifsmth(-1, " ");
-    return r == 0 && !IND4 ? 0 : -1;
-  }
   if (*m > n) *m = n;
   const int wanted = *m;
   const char* label = lex(43);
   d_write(SCR, label, 23, 35);
   const int counter_col = 36 + static_cast<int>(std::strlen(label));
+  d_write(SCR, "1     ", 23, counter_col);
+  online_help(lex(31));
+  // The axes come from a converged symmetric eigensolver in one pass: the
+  // matrix is left as it is (nothing to deflate) and the start vectors in
+  // vec are not needed.
+  const int found = sym_eigen(n, s, start, wanted, values, vec);
+  d_write(SCR, "      ", 23, counter_col);
+  if (found < 0) {
+    d_write(SCR, "                    ", 23, 30);
+    warn(lex(found == -1 ? 16 : 205));
+    const int r = ifsmth(-1, " ");
+    return r == 0 && !IND4 ? 0 : -1;
+  }
+  *m = found;
   double sum = 0;
-  for (int i = 0; i < wanted; ++i) {
-    online_help(lex(31));
-    double* y = vec + static_cast<long>(i) * n;
-    std::memcpy(x.get(), y, sizeof(double) * static_cast<size_t>(n));
-    // Stopping rule: successive norms of S x differ by less than EPS4, the
-    // norm vanishes, or ITER3 products were made.
-    double prev = 99999.0, nu = 0;
-    for (int j = 1;; ++j) {
-      char num[16];
-      std::snprintf(num, sizeof num, "%-6d", j);
-      d_write(SCR, num, 23, counter_col);
-      double nu2 = 0;
-      for (int k = 0; k < n; ++k) {
-        double acc = 0;
-        const double* row = s + start[k];
-        for (int l = 0; l <= k; ++l) acc += row[l] * x[l];
-        for (int l = k + 1; l < n; ++l) acc += s[start[l] + k] * x[l];
-        y[k] += acc;
-        nu2 += y[k] * y[k];
-      }
-      if (nu2 == 0) {
-        nu = 0;
-        break;
-      }
-      nu = std::sqrt(nu2);
-      for (int k = 0; k < n; ++k) {
-        x[k] = y[k] / nu;
-        y[k] = 0;
-      }
-      if (std::fabs(prev - nu) < EPS4) break;
-      if (stopit()) {
-        *m = i;
-        d_write(SCR, "      ", 23, counter_col);
-        d_write(SCR, "                    ", 23, 30);
-        return 1;
-      }
-      if (j >= ITER3) {
-        warn(lex(205));
-        if (!ifsmth(-1, " ") && !IND4) return 0;
-        nu = 0;
-        break;
-      }
-      prev = nu;
-    }
-    d_write(SCR, "      ", 23, counter_col);
-    std::memcpy(y, x.get(), sizeof(double) * static_cast<size_t>(n));
-    if (i < wanted - 1)
-      for (int k = 0; k < n; ++k) {
-        double* row = s + start[k];
-        for (int l = 0; l <= k; ++l) row[l] -= nu * x[k] * x[l];
-      }
-    double lambda = ordin ? nu : nu / q;
+  for (int i = 0; i < found; ++i) {
+    double lambda = ordin ? values[i] : values[i] / q;
     // A perfect association gives 1 up to rounding; it is shown as 1 - EPS3.
     if (std::fabs(lambda - 1) < 1e-9) lambda = 1 - EPS3;
     values[i] = lambda;
     // Equal eigenvalues may come out in either order by a rounding error.
     const bool ordered = i == 0 || lambda <= values[i - 1] * (1 + 1e-9);
-    if (lambda >= EPS3 && ordered) {
-      sum += lambda;
-      dispres(i, lambda, sum);
-    } else {
+    if (!(lambda >= EPS3 && ordered)) {
       *m = i;
       break;
     }
+    // The stop key is polled once per axis shown.
+    if (stopit()) {
+      *m = i;
+      break;
+    }
+    sum += lambda;
+    dispres(i, lambda, sum);
   }
   d_write(SCR, "                    ", 23, 30);
   return 1;

@@ -27,11 +27,12 @@ struct CorrRun {
   TrackedArray<double> f;        // multiple form: frequencies of the J categories
 };
 
-// Power method with deflation on the packed symmetric matrix s of order
-// n: m (in: axes wanted, out: axes found) eigenvalues into values and unit
-// eigenvectors into vec (in: start vectors, row stride n). q divides the
-// eigenvalues of the multiple form. 1 done, 0 left by the user (F10), -1
-// no memory.
+// The axes of the packed symmetric matrix s of order n (sym_eigen): m
+// (in: axes wanted, out: axes accepted) eigenvalues into values and unit
+// eigenvectors into vec (row stride n), each shown as its row of the
+// table. q divides the eigenvalues of the multiple form. An axis is
+// accepted while its value is at least EPS3 and the stop key was not
+// confirmed. 1 done, 0 left by the user (F10), -1 no memory.
 int eigvrp(int* m, int n, double* s, const long* start, double* values, double* vec, int q);
 
 // The empty eigenvalue table, and its row for axis i.

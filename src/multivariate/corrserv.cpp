@@ -2,11 +2,68 @@
 // header for the formulas).
 #include "multivariate/corrserv.h"
 
+#include <lapacke.h>
+
+#include <algorithm>
 #include <cmath>
+
+#include "database/_alloc.h"
 
 void tri_starts(int n, long* start) {
   start[0] = 0;
   for (int k = 1; k <= n; ++k) start[k] = start[k - 1] + k;
+}
+
+void fix_sign(int n, double* v) {
+  double big = 0;
+  for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(v[j]));
+  if (!(big > 0)) return;
+  // Entries equal in magnitude up to rounding count as a tie, so the first
+  // of them decides whatever the last bits of the solver.
+  for (int j = 0; j < n; ++j)
+    if (std::fabs(v[j]) >= big * (1 - 1e-9)) {
+      if (v[j] < 0)
+        for (int k = 0; k < n; ++k) v[k] = -v[k];
+      return;
+    }
+}
+
+int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec) {
+  if (n <= 0 || m <= 0) return 0;
+  m = std::min(m, n);
+  const size_t nn = static_cast<size_t>(n) * n;
+  TrackedArray<double> a(nn, "corrserv", __LINE__);
+  TrackedArray<double> w(static_cast<size_t>(n), "corrserv", __LINE__);
+  TrackedArray<double> z(static_cast<size_t>(n) * m, "corrserv", __LINE__);
+  TrackedArray<lapack_int> support(2 * static_cast<size_t>(m), "corrserv", __LINE__);
+  if (!a || !w || !z || !support) return -1;
+  // Column-major lower triangle: element (k, l), l <= k, at a[l * n + k].
+  for (int k = 0; k < n; ++k)
+    for (int l = 0; l <= k; ++l) a[static_cast<size_t>(l) * n + k] = s[start[k] + l];
+  lapack_int found = 0;
+  const lapack_int nl = n, il = n - m + 1, iu = n;
+  double lwork_q = 0;
+  lapack_int liwork_q = 0;
+  if (LAPACKE_dsyevr_work(LAPACK_COL_MAJOR, 'V', 'I', 'L', nl, a.get(), nl, 0, 0, il, iu, 0, &found, w.get(),
+                          z.get(), nl, support.get(), &lwork_q, -1, &liwork_q, -1) != 0)
+    return -2;
+  const lapack_int lwork = static_cast<lapack_int>(lwork_q) + 1, liwork = liwork_q + 1;
+  TrackedArray<double> work(static_cast<size_t>(lwork), "corrserv", __LINE__);
+  TrackedArray<lapack_int> iwork(static_cast<size_t>(liwork), "corrserv", __LINE__);
+  if (!work || !iwork) return -1;
+  if (LAPACKE_dsyevr_work(LAPACK_COL_MAJOR, 'V', 'I', 'L', nl, a.get(), nl, 0, 0, il, iu, 0, &found, w.get(),
+                          z.get(), nl, support.get(), work.get(), lwork, iwork.get(), liwork) != 0)
+    return -2;
+  // dsyevr gives them in ascending order; vector k is column k of z.
+  const int got = static_cast<int>(found);
+  for (int k = 0; k < got; ++k) {
+    const int from = got - 1 - k;
+    values[k] = w[static_cast<size_t>(from)];
+    double* v = vec + static_cast<size_t>(k) * n;
+    std::copy(z.get() + static_cast<size_t>(from) * n, z.get() + static_cast<size_t>(from + 1) * n, v);
+    fix_sign(n, v);
+  }
+  return got;
 }
 
 int corr_accur(double eps4) {

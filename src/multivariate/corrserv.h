@@ -13,6 +13,18 @@ inline double tri_get(const double* s, const long* start, int k, int l) {
   return k >= l ? s[start[k] + l] : s[start[l] + k];
 }
 
+// The m largest eigenpairs of the symmetric matrix s of order n (packed
+// lower triangle), found by LAPACK's dsyevr (relatively robust
+// representations, converged to working precision). values receives them
+// in descending order, vec the unit eigenvectors (row k, stride n, for
+// value k). Each vector's sign is fixed so that its entry of largest
+// magnitude (the first of them on a tie) is positive. Returns the number of
+// pairs found (m, capped at n), -1 when the working memory is refused,
+// -2 when the solver fails.
+int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec);
+// The sign rule above on one vector of length n.
+void fix_sign(int n, double* v);
+
 // Digits with which eigenvalues are printed for the tolerance eps4: one
 // more than the decimals of the largest power of ten not above eps4,
 // from 2 to 9 (0.0001 gives 5, 0.001 gives 4).

@@ -19,6 +19,7 @@
 #include "database/selchn.h"
 #include "database/varfile.h"
 #include "multivariate/classerv.h"
+#include "transform/etalon.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
@@ -296,7 +297,7 @@ int method_menu(int* current) {
 }
 
 // Number of classes for the row: the number, 0 back to the menu, -1 end.
-int ask_classes(int no) {
+int ask_classes(int no, int least) {
   for (;;) {
     int k;
     {
@@ -305,11 +306,11 @@ int ask_classes(int no) {
       clear_text_window(SCR, 6, 27, 8, 52);
       frame(6, 27, 8, 52);
       d_write(SCR, lex(398), 7, 29);
-      online_help(lex(399));
+      online_help(least == 1 ? (std::string(lex(399)) + " ( <32 )").c_str() : lex(399));
       k = readnum(7, 47);
     }
     if (k == kReadCancel) return IND4 ? 0 : -1;
-    if (k >= 2 && k <= no) return k;
+    if (k >= least && k <= no) return k;
     if (told(lex(81)) == kEnd) return -1;
   }
 }
@@ -420,13 +421,8 @@ int run(int cmd) {
     const int row = method_menu(&current);
     if (row == 0) return IND4 ? cmd : 0;
     int k = 4, var = -1;
-    if (row == 7) {
-      // Patterns come from reference cases, which this command is not given.
-      if (told(lex(402)) == kEnd) return 0;
-      continue;
-    }
-    if (row == 6 || row == 8 || row == 9) {
-      k = ask_classes(NO);
+    if (row == 6 || row == 7 || row == 8 || row == 9) {
+      k = ask_classes(row == 7 ? std::min(kMaxPatterns - 1, NO) : NO, row == 7 ? 1 : 2);
       if (k < 0) return 0;
       if (k == 0) continue;
     }
@@ -467,6 +463,7 @@ int run(int cmd) {
       case 6: made = arbcls(k, NO, w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
       case 8: made = actcls(d, &k, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get(), w.bounds.get()); break;
       case 9: made = abscls(d, &k, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
+      case 7: made = autocls(d, &k, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
       case 10: made = dircls(d, w.chain.get(), w.sizes.get(), w.scratch.get(), w.classOf.get()); k = 4; break;
       default: made = varcls(var, w.sizes.get(), w.scratch.get(), w.classOf.get()); break;
     }
@@ -490,7 +487,8 @@ int run(int cmd) {
       if (row == 10)
         for (int b = j; b < p.t; ++b) w.bounds[b] = w.bounds[b + 1];
     }
-    if (p.t < 2) {
+    // The pattern classes may be a single class.
+    if (p.t < (row == 7 ? 1 : 2)) {
       if (told(lex(402)) == kEnd) return 0;
       continue;
     }

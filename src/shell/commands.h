@@ -44,6 +44,3 @@ int delvar();         // 54 delete variables from the active set
 int delpasv();        // 55 delete variable files from a database
 int quit();           // 56, 60 quit: 1 when declined, else ends the program
 
-// A command whose module is not part of this build: says so in a warning
-// box and returns to the menu on its item.
-int not_built(int code);

@@ -176,15 +176,3 @@ int quit() {
   set_cursor(8, 1);
   std::exit(0);
 }
-
-int not_built(int code) {
-  const char* text = lex(659);
-  if (!*text) text = "This command is not built yet";
-  warn(text);
-  int r = ifsmth(-1, " ");
-  // F10 or an Alt hot key leaves to the menu's first node (a pending hot
-  // key then runs); any other key returns to the command's own item.
-  if (r == 0 && !IND4) return 0;
-  CL = CH = 0;
-  return code;
-}

@@ -5,9 +5,11 @@
 // Reference values of the hair x eye table (592 students, summed over
 // sex) come from a short script during development: the eigenvalues of
 // Z'Z with Z = (p_ij - r_i c_j) / sqrt(r_i c_j), found by Jacobi rotations,
-// and from them the standard coordinates, cos2 and contributions.
+// and from them the standard coordinates, cos2 and contributions. The
+// exact-axes tests run the same Jacobi rotations here, in the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -159,27 +161,214 @@ TEST_F(CorrEngine, IndependentTableGivesNoAxis) {
   EXPECT_EQ(m, 0);
 }
 
-TEST_F(CorrEngine, IterationLimit) {
+// Cyclic Jacobi rotations on a full symmetric matrix (row-major, order n)
+// until every off-diagonal element is below 1e-15 of the norm: an
+// eigensolver that shares nothing with the program's. values in descending
+// order, vectors (row k for value k) with the program's sign rule applied
+// by hand: the entry of largest magnitude positive.
+void jacobi(std::vector<double> a, int n, std::vector<double>& values, std::vector<double>& vectors) {
+  std::vector<double> v(n * n, 0);
+  for (int i = 0; i < n; ++i) v[i * n + i] = 1;
+  double norm = 0;
+  for (double x : a) norm += x * x;
+  for (int sweep = 0; sweep < 100; ++sweep) {
+    double off = 0;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) off += a[p * n + q] * a[p * n + q];
+    if (off <= 1e-30 * norm) break;
+    for (int p = 0; p < n; ++p)
+      for (int q = p + 1; q < n; ++q) {
+        const double apq = a[p * n + q];
+        if (std::fabs(apq) < 1e-300) continue;
+        const double theta = (a[q * n + q] - a[p * n + p]) / (2 * apq);
+        const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+        const double c = 1 / std::sqrt(t * t + 1), s = t * c;
+        for (int k = 0; k < n; ++k) {
+          const double akp = a[k * n + p], akq = a[k * n + q];
+          a[k * n + p] = c * akp - s * akq;
+          a[k * n + q] = s * akp + c * akq;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double apk = a[p * n + k], aqk = a[q * n + k];
+          a[p * n + k] = c * apk - s * aqk;
+          a[q * n + k] = s * apk + c * aqk;
+        }
+        for (int k = 0; k < n; ++k) {
+          const double vkp = v[k * n + p], vkq = v[k * n + q];
+          v[k * n + p] = c * vkp - s * vkq;
+          v[k * n + q] = s * vkp + c * vkq;
+        }
+      }
+  }
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](int x, int y) { return a[x * n + x] > a[y * n + y]; });
+  values.assign(n, 0);
+  vectors.assign(n * n, 0);
+  for (int k = 0; k < n; ++k) {
+    values[k] = a[order[k] * n + order[k]];
+    int big = 0;
+    for (int j = 0; j < n; ++j)
+      if (std::fabs(v[j * n + order[k]]) > std::fabs(v[big * n + order[k]]) * (1 + 1e-9)) big = j;
+    const double sign = v[big * n + order[k]] < 0 ? -1 : 1;
+    for (int j = 0; j < n; ++j) vectors[k * n + j] = sign * v[j * n + order[k]];
+  }
+}
+
+// The standardised residuals Z = (p_ij - r_i c_j) / sqrt(r_i c_j) of a
+// table, and Z'Z, whose eigenvalues are the principal inertias.
+std::vector<double> residual_cross(int nr, int nc, const std::vector<double>& counts) {
+  double n = 0;
+  for (double x : counts) n += x;
+  std::vector<double> r(nr, 0), c(nc, 0);
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nc; ++j) {
+      r[i] += counts[i * nc + j] / n;
+      c[j] += counts[i * nc + j] / n;
+    }
+  std::vector<double> z(nr * nc), zz(nc * nc, 0);
+  for (int i = 0; i < nr; ++i)
+    for (int j = 0; j < nc; ++j) z[i * nc + j] = (counts[i * nc + j] / n - r[i] * c[j]) / std::sqrt(r[i] * c[j]);
+  for (int k = 0; k < nc; ++k)
+    for (int l = 0; l < nc; ++l)
+      for (int i = 0; i < nr; ++i) zz[k * nc + l] += z[i * nc + k] * z[i * nc + l];
+  return zz;
+}
+
+// A table of 9 x 7 with several small inertias close together: the axes
+// that the power method with EPS4 got wrong in the third decimal.
+std::vector<double> status_table() {
+  std::vector<double> t(9 * 7);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 7; ++j)
+      t[i * 7 + j] = 5 + ((i + 1) * (j + 3) * 37 % 23) + (i == j ? 40 : 0) + (i == j + 1 ? 15 : 0);
+  return t;
+}
+
+TEST_F(CorrEngine, AxesAreExactWhateverTheToleranceAndTheLimit) {
+  // The tolerance and the iteration limit of the settings no longer
+  // decide how close the axes are.
   struct Case {
     const char* what;
-    uint16_t key;
-    int result;
+    int nr, nc;
+    std::vector<double> counts;
+    double eps4;
+    int iter3;
   };
-  // One product is never enough to converge: the limit is reported; a key
-  // or Esc keeps the axes found so far (none), F10 leaves.
-  const Case cases[] = {{"key", uitest::kEnter, 1}, {"Esc", uitest::kEsc, 1}, {"F10", uitest::kF10, 0}};
-  for (const auto& k : cases) {
+  const Case cases[] = {{"hair x eye, default tolerance", 4, 4, kHairEye, 0.0001, 1000},
+                        {"hair x eye, loose tolerance and one product", 4, 4, kHairEye, 0.1, 1},
+                        {"9 x 7, default tolerance", 9, 7, status_table(), 0.0001, 1000}};
+  for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    ITER3 = 1;
-    fe.keys.clear();
-    fe.screens.clear();
-    script({k.key});
-    EXPECT_EQ(decompose(4, 4, kHairEye), k.result);
-    EXPECT_TRUE(seen("NO CONV"));
-    if (k.result == 1) {
-      EXPECT_EQ(m, 0);
+    EPS4 = k.eps4;
+    ITER3 = k.iter3;
+    EPS3 = 1e-9;
+    ASSERT_EQ(decompose(k.nr, k.nc, k.counts), 1);
+    std::vector<double> want, wvec;
+    jacobi(residual_cross(k.nr, k.nc, k.counts), k.nc, want, wvec);
+    ASSERT_EQ(m, k.nc - 1) << "the trivial axis is not among them";
+    double sum = 0;
+    for (int a = 0; a < m; ++a) {
+      EXPECT_NEAR(values[a], want[a], 1e-12) << a;
+      sum += values[a];
+      for (int j = 0; j < nc; ++j) EXPECT_NEAR(vec[a * nc + j], wvec[a * nc + j], 1e-10) << a << " " << j;
     }
+    EXPECT_NEAR(sum, total, 1e-12) << "the axes account for the whole inertia";
+    // The coordinates built on them satisfy the transition formula both
+    // ways: columns from rows as rows from columns.
+    std::vector<double> coords((nr + nc) * m);
+    simple_coords(p.data(), nr, nc, r.data(), c.data(), values.data(), m, vec.data(), coords.data());
+    for (int a = 0; a < m; ++a)
+      for (int j = 0; j < nc; ++j) {
+        double back = 0;
+        for (int i = 0; i < nr; ++i) back += p[i * nc + j] * coords[a * (nr + nc) + i];
+        back /= c[j] * std::sqrt(values[a]);
+        EXPECT_NEAR(back, coords[a * (nr + nc) + nr + j], 1e-10) << a << " " << j;
+      }
   }
+}
+
+TEST(CorrServ, SignOfAnAxisIsFixedByItsLargestEntry) {
+  struct Case {
+    std::vector<double> in, out;
+  };
+  const Case cases[] = {
+      {{0.1, -0.9, 0.3}, {-0.1, 0.9, -0.3}},
+      {{0.1, 0.9, 0.3}, {0.1, 0.9, 0.3}},
+      {{-0.5, 0.5}, {0.5, -0.5}},  // a tie: the first entry decides
+      {{0.5, -0.5 * (1 + 1e-12)}, {0.5, -0.5 * (1 + 1e-12)}},  // a tie up to rounding too
+      {{0, 0}, {0, 0}},
+  };
+  for (const Case& k : cases) {
+    std::vector<double> v = k.in;
+    fix_sign(int(v.size()), v.data());
+    EXPECT_EQ(v, k.out);
+  }
+}
+
+TEST(CorrServ, MultipleFormAxesSolveTheBurtMatrix) {
+  // Hair, eye and sex of the 592 students: the standardised Burt matrix
+  // decomposed by the program and by the Jacobi rotations of the test.
+  const int q = 3, J = 10;
+  const int cum[] = {0, 4, 8, 10};
+  std::vector<long> start(J + 1);
+  tri_starts(J, start.data());
+  std::vector<double> s(start[J], 0);
+  int objects = 0;
+  for (int x = 0; x < 2; ++x)
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < corrtest::kHairEyeSex[x][i][j]; ++k) {
+          const int cats[] = {cum[0] + i, cum[1] + j, cum[2] + x};
+          for (int v = 0; v < q; ++v)
+            for (int u = 0; u <= v; ++u) s[start[cats[v]] + cats[u]] += 1;
+          ++objects;
+        }
+  std::vector<double> f(J), n(J);
+  for (int j = 0; j < J; ++j) {
+    n[j] = s[start[j] + j];
+    f[j] = n[j] / objects;
+  }
+  burt_standardize(s.data(), start.data(), J, f.data(), n.data());
+  std::vector<double> full(J * J);
+  for (int k = 0; k < J; ++k)
+    for (int l = 0; l < J; ++l) full[k * J + l] = tri_get(s.data(), start.data(), k, l);
+  std::vector<double> want, wvec;
+  jacobi(full, J, want, wvec);
+  std::vector<double> values(J), vec(J * J);
+  ASSERT_EQ(sym_eigen(J, s.data(), start.data(), J, values.data(), vec.data()), J);
+  for (int a = 0; a < J; ++a) EXPECT_NEAR(values[a], want[a], 1e-12) << a;
+  // J - Q = 7 axes of inertia: their eigenvalues / Q add up to J/Q - 1.
+  double sum = 0;
+  for (int a = 0; a < J - q; ++a) {
+    sum += values[a] / q;
+    for (int j = 0; j < J; ++j) EXPECT_NEAR(vec[a * J + j], wvec[a * J + j], 1e-10) << a << " " << j;
+  }
+  EXPECT_NEAR(sum, double(J) / q - 1, 1e-12);
+  EXPECT_NEAR(values[J - q] / q, 0, 1e-12);
+  // Fewer wanted: the largest ones, the same vectors.
+  std::vector<double> v2(2), e2(2 * J);
+  ASSERT_EQ(sym_eigen(J, s.data(), start.data(), 2, v2.data(), e2.data()), 2);
+  for (int a = 0; a < 2; ++a) {
+    EXPECT_NEAR(v2[a], want[a], 1e-12);
+    for (int j = 0; j < J; ++j) EXPECT_NEAR(e2[a * J + j], wvec[a * J + j], 1e-10);
+  }
+}
+
+TEST(CorrServ, EigensolverRefusedMemory) {
+  const int n = 3;
+  std::vector<long> start(n + 1);
+  tri_starts(n, start.data());
+  std::vector<double> s = {2, 1, 2, 0, 1, 2}, values(n), vec(n * n);
+  const long live = alloc_live_blocks();
+  for (int k = 1; k <= 6; ++k) {
+    alloc_fail_at(k);
+    EXPECT_EQ(sym_eigen(n, s.data(), start.data(), n, values.data(), vec.data()), -1) << k;
+    alloc_fail_at(0);
+    EXPECT_EQ(alloc_live_blocks(), live);
+  }
+  EXPECT_EQ(sym_eigen(n, s.data(), start.data(), n, values.data(), vec.data()), n);
+  EXPECT_NEAR(values[0], 2 + std::sqrt(2.0), 1e-14);
 }
 
 TEST_F(CorrEngine, EigenvalueTableRows) {

@@ -14,7 +14,11 @@
 #include "database/_alloc.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
+#include "database/globals.h"
+#include "multivariate/add1.h"
 #include "multivariate/coran1t.h"
+#include "multivariate/corran.h"
+#include "shell/globals.h"
 #include "platform/bgi/graphics.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
@@ -303,6 +307,44 @@ TEST_F(CorrMapAxis, RefusedMemoryShowsNothing) {
     EXPECT_TRUE(rc == -1 || rc == 1);
     EXPECT_EQ(alloc_live_blocks(), live_) << "nothing left allocated";
   }
+}
+
+TEST_F(CorrMapAxis, TransposedTableShowsItsRowsAsRows) {
+  // The table of 2 rows and 3 columns was transposed for the analysis:
+  // the first three points are its columns, the last two its rows. The
+  // rows (circles in the rows' colour) sit at -1 and 1, pixels 5 and 635.
+  std::string rn = fields({"R0", "R1"}), cn = fields({"C0", "C1", "C2"});
+  RNAMES = rn.data();
+  CNAMES = cn.data();
+  ROWS = 2;
+  COLUMNS = 3;
+  MTR = 1;
+  transpose = 1;
+  const double x[] = {0.1, 0.2, 0.3, -1, 1};
+  CorrRun run;
+  run.nr = 3;
+  run.nc = 2;
+  run.G = 5;
+  CorrMap map;
+  map.run = &run;
+  map.X = x;
+  map.ncat = 5;
+  int rows_at_ends = -1, cols_at_ends = -1;
+  Keys k({kEsc}, [&](size_t given) {
+    if (given) return;
+    const int Y = getmaxy() / 2;
+    rows_at_ends = count_colour(0, Y - 6, 11, Y + 6, colors[1]) + count_colour(629, Y - 6, 639, Y + 6, colors[1]);
+    cols_at_ends = count_colour(0, Y - 6, 11, Y + 6, colors[2]) + count_colour(629, Y - 6, 639, Y + 6, colors[2]);
+  });
+  pc::set_frontend(&k);
+  EXPECT_EQ(corr_show_axis(map), 1);
+  pc::set_frontend(nullptr);
+  EXPECT_GT(rows_at_ends, 8);
+  EXPECT_EQ(cols_at_ends, 0);
+  MTR = 0;
+  transpose = 0;
+  RNAMES = CNAMES = nullptr;
+  ROWS = COLUMNS = 0;
 }
 
 }  // namespace

@@ -120,29 +120,6 @@ TEST_F(Loop, BarMarksTheHeadingOfTheCommand) {
   EXPECT_EQ(chr(1, 1), 'x') << "levels outside 1 to 4 draw nothing";
 }
 
-struct NotBuiltCase {
-  const char* name;
-  uint16_t key;
-  int result;
-  int ch_after;
-};
-
-class NotBuilt : public UiTest, public ::testing::WithParamInterface<NotBuiltCase> {};
-
-TEST_P(NotBuilt, SaysSoAndReturns) {
-  script({GetParam().key});
-  EXPECT_EQ(not_built(21), GetParam().result);
-  EXPECT_EQ(CH, GetParam().ch_after);
-  ASSERT_FALSE(fe.screens.empty());
-  EXPECT_NE(text_of(fe.screens.back(), 13).find("T h i s   c o m m a n d"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, NotBuilt,
-                         ::testing::Values(NotBuiltCase{"Enter", kEnter, 21, 0}, NotBuiltCase{"Esc", kEsc, 21, 0},
-                                           NotBuiltCase{"F10", kF10, 0, 0},
-                                           NotBuiltCase{"HotKeyIsKeptForTheLoop", 0x1400, 0, 0x14}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
 // Quitting, in a directory of its own (pth.tvo is written there).
 class Quit : public Loop {
  protected:
