@@ -232,7 +232,7 @@ int help_entry(const Display& D) {
 
 void help_bar(const Display& D) {
   setwrmode(COPY_PUT);
-  out_helpline(lex(help_entry(D)), helpColor, 0);
+  out_helpline(help_with_save(lex(help_entry(D)), helpline_chars()).c_str(), helpColor, 0);
   setwrmode(XOR_PUT);
 }
 
@@ -241,7 +241,7 @@ void draw_screen(Display& D) {
   _setwritemode(COPY_PUT);
   cleardevice();
   out_titl(lex(298), headColor, 0);
-  out_helpline(lex(help_entry(D)), helpColor, 0);
+  out_helpline(help_with_save(lex(help_entry(D)), helpline_chars()).c_str(), helpColor, 0);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(7);
   line(0, D.Y, devmax_x, D.Y);
@@ -501,6 +501,11 @@ int run(Display& D) {
         break;
       case 83:  // Del
         if (D.labels) delete_in_box(D);
+        break;
+      case kSavePictureScan:  // F12
+        setwrmode(COPY_PUT);
+        save_picture();
+        setwrmode(XOR_PUT);
         break;
       case 62:  // F4: the histogram of the object groups
         if (!D.k[kObj].present) break;

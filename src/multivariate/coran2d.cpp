@@ -333,7 +333,7 @@ void draw_screen(Map& M) {
   cleardevice();
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   draw_first_dd(M.a, M.b);
-  outHelp(CENTER_TEXT, lex(M.help));
+  outHelp(CENTER_TEXT, help_with_save(lex(M.help), helpline_chars()).c_str());
   setcolor(borderColor);
   rectangle(corMain.x, corMain.y, corMain.x + corMain.width, corMain.y + corMain.height);
   draw_axis1(M.ox, M.oy);
@@ -584,7 +584,7 @@ void drop_underline(const Map& M, int kind, int i) {
 void help_line(int entry) {
   clear_help_area();
   setwrmode(COPY_PUT);
-  outHelp(CENTER_TEXT, lex(entry));
+  outHelp(CENTER_TEXT, help_with_save(lex(entry), helpline_chars()).c_str());
   setwrmode(XOR_PUT);
 }
 
@@ -745,6 +745,11 @@ int label_mode(Map& M, bool* closed) {
       case 64:  // F6
         f6(M);
         break;
+      case kSavePictureScan:  // F12
+        setwrmode(COPY_PUT);
+        save_picture();
+        setwrmode(XOR_PUT);
+        break;
       case 65:  // F7
         if (M.matrix) break;
         list_points(M, true);
@@ -878,6 +883,11 @@ int run_map(Map& M) {
     switch (CH) {
       case 64:  // F6
         f6(M);
+        break;
+      case kSavePictureScan:  // F12
+        setwrmode(COPY_PUT);
+        save_picture();
+        setwrmode(XOR_PUT);
         break;
       case 65:  // F7
         if (M.matrix) break;
