@@ -1,0 +1,291 @@
+// Statistics-package files through ReadStat. Reading collects per
+// variable the distinct values (texts of string variables, numbers of
+// numeric ones) with the per-row index, the value labels and the source's
+// measurement level; missing values of every sort (system, user-defined,
+// tagged) become missing. Writing makes one numeric variable per TAVO
+// variable, category codes with the category names as value labels.
+#include "interchange/rstat.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "database/globals.h"
+#include "interchange/csvin.h"
+#include "platform/codepage.h"
+#include "platform/dos.h"
+
+#ifdef TAVO_HAVE_READSTAT
+#include <readstat.h>
+#endif
+
+namespace {
+
+bool has_ext(const std::string& path, const char* ext) {
+  const size_t n = std::strlen(ext);
+  return path.size() > n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
+}
+
+std::string number_text(double x) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.12g", x);
+  return b;
+}
+
+std::string from_utf8(const char* s) {
+  if (!s) return {};
+  return to_codepage(s, std::strlen(s), is_utf8(s, std::strlen(s)));
+}
+
+std::string to_utf8(const std::string& s) {
+  return pc::cp_to_utf8(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+#ifdef TAVO_HAVE_READSTAT
+
+struct ReadContext {
+  SourceTable* t = nullptr;
+  std::vector<std::string> set_of;  // per variable: its value-label set
+  std::unordered_map<std::string, std::map<double, std::string>> sets;
+  std::vector<std::unordered_map<double, int>> numbers;
+  std::vector<std::unordered_map<std::string, int>> texts;
+  std::string error, library_error;
+};
+
+int on_metadata(readstat_metadata_t* m, void* p) {
+  auto* c = static_cast<ReadContext*>(p);
+  const int vars = readstat_get_var_count(m);
+  const int rows = readstat_get_row_count(m);
+  if (vars > kMaxVars) {
+    c->error = "the file has " + std::to_string(vars) + " variables; a database holds at most " +
+               std::to_string(kMaxActive);
+    return READSTAT_HANDLER_ABORT;
+  }
+  if (rows > kMaxObjects) {
+    c->error = "the file has " + std::to_string(rows) + " cases; a database holds at most " +
+               std::to_string(kMaxObjects) + " objects";
+    return READSTAT_HANDLER_ABORT;
+  }
+  return READSTAT_HANDLER_OK;
+}
+
+int on_variable(int index, readstat_variable_t* v, const char* val_labels, void* p) {
+  auto* c = static_cast<ReadContext*>(p);
+  if (index >= kMaxVars) {
+    c->error = "the file has more than " + std::to_string(kMaxActive) + " variables, the most a database holds";
+    return READSTAT_HANDLER_ABORT;
+  }
+  if (static_cast<size_t>(index) >= c->t->cols.size()) {
+    c->t->cols.resize(static_cast<size_t>(index) + 1);
+    c->set_of.resize(static_cast<size_t>(index) + 1);
+    c->numbers.resize(static_cast<size_t>(index) + 1);
+    c->texts.resize(static_cast<size_t>(index) + 1);
+  }
+  SourceColumn& col = c->t->cols[static_cast<size_t>(index)];
+  col.header = from_utf8(readstat_variable_get_name(v));
+  col.label = from_utf8(readstat_variable_get_label(v));
+  col.numeric = readstat_variable_get_type_class(v) == READSTAT_TYPE_CLASS_NUMERIC;
+  switch (readstat_variable_get_measure(v)) {
+    case READSTAT_MEASURE_NOMINAL: col.measure = 1; break;
+    case READSTAT_MEASURE_ORDINAL: col.measure = 2; break;
+    case READSTAT_MEASURE_SCALE: col.measure = 3; break;
+    default: col.measure = 0;
+  }
+  c->set_of[static_cast<size_t>(index)] = val_labels ? val_labels : "";
+  return READSTAT_HANDLER_OK;
+}
+
+int on_value_label(const char* set, readstat_value_t value, const char* label, void* p) {
+  auto* c = static_cast<ReadContext*>(p);
+  if (readstat_value_type_class(value) != READSTAT_TYPE_CLASS_NUMERIC || readstat_value_is_tagged_missing(value))
+    return READSTAT_HANDLER_OK;
+  c->sets[set ? set : ""][readstat_double_value(value)] = from_utf8(label);
+  return READSTAT_HANDLER_OK;
+}
+
+int on_value(int obs, readstat_variable_t* v, readstat_value_t value, void* p) {
+  auto* c = static_cast<ReadContext*>(p);
+  if (obs >= kMaxObjects) {
+    c->error = "the file has more than " + std::to_string(kMaxObjects) + " cases, the most objects a database holds";
+    return READSTAT_HANDLER_ABORT;
+  }
+  const int vi = readstat_variable_get_index(v);
+  if (vi < 0 || static_cast<size_t>(vi) >= c->t->cols.size()) return READSTAT_HANDLER_OK;
+  SourceColumn& col = c->t->cols[static_cast<size_t>(vi)];
+  if (col.index.size() <= static_cast<size_t>(obs)) col.index.resize(static_cast<size_t>(obs) + 1, -1);
+  if (obs + 1 > c->t->rows) c->t->rows = obs + 1;
+  if (readstat_value_is_missing(value, v)) return READSTAT_HANDLER_OK;
+  if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
+    const char* s = readstat_string_value(value);
+    if (!s || !*s) return READSTAT_HANDLER_OK;
+    std::string text = from_utf8(s);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) return READSTAT_HANDLER_OK;
+    auto& m = c->texts[static_cast<size_t>(vi)];
+    auto it = m.find(text);
+    if (it == m.end()) {
+      it = m.emplace(text, static_cast<int>(col.texts.size())).first;
+      col.texts.push_back(text);
+    }
+    col.index[static_cast<size_t>(obs)] = it->second;
+    col.numeric = false;
+  } else {
+    const double x = readstat_double_value(value);
+    auto& m = c->numbers[static_cast<size_t>(vi)];
+    auto it = m.find(x);
+    if (it == m.end()) {
+      it = m.emplace(x, static_cast<int>(col.texts.size())).first;
+      col.texts.push_back(number_text(x));
+      col.number.push_back(x);
+    }
+    col.index[static_cast<size_t>(obs)] = it->second;
+  }
+  return READSTAT_HANDLER_OK;
+}
+
+void on_error(const char* message, void* p) {
+  auto* c = static_cast<ReadContext*>(p);
+  if (c->library_error.empty() && message) c->library_error = message;
+}
+
+ssize_t write_bytes(const void* data, size_t len, void* ctx) {
+  return std::fwrite(data, 1, len, static_cast<FILE*>(ctx)) == len ? static_cast<ssize_t>(len) : -1;
+}
+
+#endif
+
+}  // namespace
+
+bool rstat_readable(const std::string& path) {
+  for (const char* e : {".sav", ".zsav", ".por", ".dta", ".sas7bdat", ".xpt"})
+    if (has_ext(path, e)) return true;
+  return false;
+}
+
+bool rstat_writable(const std::string& path) { return has_ext(path, ".sav") || has_ext(path, ".dta"); }
+
+#ifdef TAVO_HAVE_READSTAT
+
+std::string rstat_read_file(const std::string& path, SourceTable& out) {
+  out = SourceTable{};
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    return "cannot read " + path + ": " + std::strerror(errno);
+  }
+  ReadContext c;
+  c.t = &out;
+  readstat_parser_t* parser = readstat_parser_init();
+  if (!parser) return "no memory to read " + path;
+  readstat_set_metadata_handler(parser, on_metadata);
+  readstat_set_variable_handler(parser, on_variable);
+  readstat_set_value_label_handler(parser, on_value_label);
+  readstat_set_value_handler(parser, on_value);
+  readstat_set_error_handler(parser, on_error);
+  readstat_error_t e;
+  if (has_ext(path, ".dta")) e = readstat_parse_dta(parser, path.c_str(), &c);
+  else if (has_ext(path, ".por")) e = readstat_parse_por(parser, path.c_str(), &c);
+  else if (has_ext(path, ".sas7bdat")) e = readstat_parse_sas7bdat(parser, path.c_str(), &c);
+  else if (has_ext(path, ".xpt")) e = readstat_parse_xport(parser, path.c_str(), &c);
+  else e = readstat_parse_sav(parser, path.c_str(), &c);
+  readstat_parser_free(parser);
+  if (!c.error.empty()) {
+    out = SourceTable{};
+    return c.error;
+  }
+  if (e != READSTAT_OK) {
+    out = SourceTable{};
+    return "cannot read " + path + ": " + (c.library_error.empty() ? readstat_error_message(e) : c.library_error);
+  }
+  if (out.cols.empty()) return path + " holds no variables";
+  if (out.rows == 0) return path + " holds no cases";
+  for (size_t i = 0; i < out.cols.size(); ++i) {
+    SourceColumn& col = out.cols[i];
+    col.index.resize(static_cast<size_t>(out.rows), -1);
+    if (col.header.empty()) col.header = "V" + std::to_string(i + 1);
+    if (!col.numeric) {
+      col.number.clear();
+      continue;
+    }
+    auto it = c.sets.find(c.set_of[i]);
+    if (!c.set_of[i].empty() && it != c.sets.end()) col.value_labels = it->second;
+  }
+  return {};
+}
+
+std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>& cols, int objects) {
+  const bool dta = has_ext(path, ".dta");
+  const size_t label_max = dta ? 80 : 255;
+  pc::AtomicFile af;
+  FILE* f = af.open(path, true);
+  if (!f) return "cannot create " + path + ": " + std::strerror(errno);
+  readstat_writer_t* w = readstat_writer_init();
+  if (!w) return "no memory to write " + path;
+  readstat_set_data_writer(w, write_bytes);
+  std::vector<readstat_variable_t*> vars;
+  std::vector<bool> coded;  // category codes are distinct 32-bit numbers
+  for (const DataColumn& c : cols) {
+    readstat_variable_t* v = readstat_add_variable(w, c.name.c_str(), dta && !c.continuous ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, 0);
+    std::string label = to_utf8(c.note);
+    if (label.size() > label_max) label.resize(label_max);
+    while (!label.empty() && (static_cast<unsigned char>(label.back()) & 0xC0) == 0x80) label.pop_back();
+    if (!label.empty() && static_cast<unsigned char>(label.back()) >= 0xC0) label.pop_back();
+    readstat_variable_set_label(v, label.c_str());
+    readstat_variable_set_measure(v, c.continuous ? READSTAT_MEASURE_SCALE : c.ordinal ? READSTAT_MEASURE_ORDINAL : READSTAT_MEASURE_NOMINAL);
+    bool distinct = true;
+    for (size_t i = 0; i < c.codes.size() && distinct; ++i)
+      for (size_t j = 0; j < i; ++j) distinct = distinct && c.codes[i] != c.codes[j];
+    coded.push_back(distinct);
+    if (!c.continuous) {
+      readstat_label_set_t* ls = readstat_add_label_set(w, dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, ("L" + c.name).c_str());
+      for (size_t i = 0; i < c.labels.size(); ++i) {
+        const int code = distinct ? c.codes[i] : static_cast<int>(i + 1);
+        const std::string l = to_utf8(c.labels[i]);
+        if (dta) readstat_label_int32_value(ls, code, l.c_str());
+        else readstat_label_double_value(ls, code, l.c_str());
+      }
+      readstat_variable_set_label_set(v, ls);
+    }
+    vars.push_back(v);
+  }
+  readstat_error_t e = dta ? readstat_begin_writing_dta(w, f, objects) : readstat_begin_writing_sav(w, f, objects);
+  for (int o = 0; e == READSTAT_OK && o < objects; ++o) {
+    e = readstat_begin_row(w);
+    for (size_t k = 0; e == READSTAT_OK && k < cols.size(); ++k) {
+      const DataColumn& c = cols[k];
+      if (c.continuous) {
+        const double x = c.dval[static_cast<size_t>(o)];
+        e = x == DMISVAL ? readstat_insert_missing_value(w, vars[k]) : readstat_insert_double_value(w, vars[k], x);
+      } else {
+        const int x = c.ival[static_cast<size_t>(o)];
+        if (x == IMISVAL || x < 0 || static_cast<size_t>(x) >= c.codes.size()) {
+          e = readstat_insert_missing_value(w, vars[k]);
+        } else {
+          const int code = coded[k] ? c.codes[static_cast<size_t>(x)] : x + 1;
+          e = dta ? readstat_insert_int32_value(w, vars[k], code) : readstat_insert_double_value(w, vars[k], code);
+        }
+      }
+    }
+    if (e == READSTAT_OK) e = readstat_end_row(w);
+  }
+  if (e == READSTAT_OK) e = readstat_end_writing(w);
+  readstat_writer_free(w);
+  if (e != READSTAT_OK) return "cannot write " + path + ": " + readstat_error_message(e);
+  if (!af.commit()) return "cannot write " + path;
+  return {};
+}
+
+#else
+
+std::string rstat_read_file(const std::string& path, SourceTable& out) {
+  out = SourceTable{};
+  return "cannot read " + path + ": this tavo is built without ReadStat";
+}
+
+std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>&, int) {
+  return "cannot write " + path + ": this tavo is built without ReadStat";
+}
+
+#endif
