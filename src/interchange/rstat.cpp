@@ -48,6 +48,7 @@ std::string to_utf8(const std::string& s) {
 struct ReadContext {
   SourceTable* t = nullptr;
   std::vector<std::string> set_of;  // per variable: its value-label set
+  std::vector<std::vector<std::pair<double, double>>> missing;  // user-missing ranges
   std::unordered_map<std::string, std::map<double, std::string>> sets;
   std::vector<std::unordered_map<double, int>> numbers;
   std::vector<std::unordered_map<std::string, int>> texts;
@@ -82,6 +83,13 @@ int on_variable(int index, readstat_variable_t* v, const char* val_labels, void*
     c->set_of.resize(static_cast<size_t>(index) + 1);
     c->numbers.resize(static_cast<size_t>(index) + 1);
     c->texts.resize(static_cast<size_t>(index) + 1);
+    c->missing.resize(static_cast<size_t>(index) + 1);
+  }
+  for (int k = 0; k < readstat_variable_get_missing_ranges_count(v); ++k) {
+    const readstat_value_t lo = readstat_variable_get_missing_range_lo(v, k);
+    const readstat_value_t hi = readstat_variable_get_missing_range_hi(v, k);
+    if (readstat_value_type_class(lo) == READSTAT_TYPE_CLASS_NUMERIC)
+      c->missing[static_cast<size_t>(index)].emplace_back(readstat_double_value(lo), readstat_double_value(hi));
   }
   SourceColumn& col = c->t->cols[static_cast<size_t>(index)];
   col.header = from_utf8(readstat_variable_get_name(v));
@@ -210,7 +218,13 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
       continue;
     }
     auto it = c.sets.find(c.set_of[i]);
-    if (!c.set_of[i].empty() && it != c.sets.end()) col.value_labels = it->second;
+    if (!c.set_of[i].empty() && it != c.sets.end())
+      for (const auto& [value, label] : it->second) {
+        // Labels of user-missing codes name no category.
+        bool missing = false;
+        for (const auto& [lo, hi] : c.missing[i]) missing = missing || (value >= lo && value <= hi);
+        if (!missing) col.value_labels[value] = label;
+      }
   }
   return {};
 }
