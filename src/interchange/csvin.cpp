@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string_view>
 #include <strings.h>
 #include <unordered_map>
@@ -107,7 +108,9 @@ class Records {
   const char* end_;
   char delim_;
   int line_ = 1, start_line_ = 1;
-  std::vector<std::string> scratch_;
+  // A deque: growing it keeps the earlier strings (and the views into
+  // them) in place.
+  std::deque<std::string> scratch_;
 };
 
 bool blank_record(const std::vector<std::string_view>& f) { return f.size() == 1 && f[0].empty(); }

@@ -55,6 +55,9 @@ TEST(CsvRead, FieldsQuotingAndDelimiters) {
       {"empty cells and NA are missing", "a,b\n1,\nNA,y\n", ',', {{"1", "<NA>"}, {"<NA>", "y"}}},
       {"UTF-8 byte order mark", "\xEF\xBB\xBF" "a,b\n1,x\n", ',', {{"1"}, {"x"}}},
       {"one column", "a\n1\n2\n", ',', {{"1", "2"}}},
+      {"doubled quotes in many fields of a record",
+       "a,b,c,d,e\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",\"5\"\"\"\n", ',',
+       {{"1\""}, {"2\""}, {"3\""}, {"4\""}, {"5\""}}},
   };
   for (const Case& c : cases) {
     SourceTable t;
