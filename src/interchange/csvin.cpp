@@ -4,6 +4,7 @@
 // distinct texts in order of first appearance with their numbers.
 #include "interchange/csvin.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -302,7 +303,37 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
   out.header = detect_header(sample);
 
   out.cols.resize(ncols);
-  std::vector<TextMap> maps(ncols);
+  // Per column: while every value is a number, each row's number and the
+  // view of its text (the distinct numbers are found by sorting at the
+  // end); once a text is not a number, the distinct texts by a hash table.
+  struct ColumnState {
+    TextMap texts;
+    std::vector<double> values;
+    std::vector<std::string_view> views;
+  };
+  std::vector<ColumnState> state(ncols);
+  std::deque<std::string> kept;  // fields that are not views into the buffer
+  auto stable = [&](std::string_view v) {
+    if (v.data() >= data && v.data() + v.size() <= end) return v;
+    kept.emplace_back(v);
+    return std::string_view(kept.back());
+  };
+  size_t lines = 1;
+  for (const char* q = data; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)))); ++q) ++lines;
+  if (lines > static_cast<size_t>(kMaxObjects) + 2) lines = static_cast<size_t>(kMaxObjects) + 2;
+  for (size_t j = 0; j < ncols; ++j) {
+    out.cols[j].index.reserve(lines);
+    state[j].values.reserve(lines);
+    state[j].views.reserve(lines);
+  }
+  auto add_text = [](SourceColumn& c, ColumnState& st, std::string_view v) {
+    auto it = st.texts.find(v);
+    if (it == st.texts.end()) {
+      it = st.texts.emplace(std::string(v), static_cast<int>(c.texts.size())).first;
+      c.texts.emplace_back(v);
+    }
+    return it->second;
+  };
   Records rec(data, end, delim);
   std::vector<std::string_view> f;
   bool first = true;
@@ -324,29 +355,48 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
     ++rows;
     for (size_t j = 0; j < ncols; ++j) {
       SourceColumn& c = out.cols[j];
+      ColumnState& st = state[j];
       const std::string_view v = trim(f[j]);
       if (is_missing(v)) {
         c.index.push_back(-1);
         continue;
       }
-      TextMap& m = maps[j];
-      auto it = m.find(v);
-      if (it == m.end()) {
-        it = m.emplace(std::string(v), static_cast<int>(c.texts.size())).first;
-        c.texts.emplace_back(v);
+      if (c.numeric) {
         double x = 0;
-        if (c.numeric && parse_number(v, x)) c.number.push_back(x);
-        else c.numeric = false;
+        if (parse_number(v, x)) {
+          st.values.push_back(x);
+          st.views.push_back(stable(v));
+          c.index.push_back(-2);  // numbered at the end
+          continue;
+        }
+        // The column holds text: the texts of the numbers so far first.
+        c.numeric = false;
+        size_t k = 0;
+        for (int& i : c.index)
+          if (i == -2) i = add_text(c, st, st.views[k++]);
+        st.values = {};
+        st.views = {};
       }
-      c.index.push_back(it->second);
+      c.index.push_back(add_text(c, st, v));
     }
+  }
+  // Numeric columns: the distinct numbers ascending.
+  for (size_t j = 0; j < ncols; ++j) {
+    SourceColumn& c = out.cols[j];
+    if (!c.numeric) continue;
+    ColumnState& st = state[j];
+    c.number = st.values;
+    std::sort(c.number.begin(), c.number.end());
+    c.number.erase(std::unique(c.number.begin(), c.number.end()), c.number.end());
+    size_t k = 0;
+    for (int& i : c.index)
+      if (i == -2) i = static_cast<int>(std::lower_bound(c.number.begin(), c.number.end(), st.values[k++]) - c.number.begin());
   }
   if (!error.empty()) return error;
   if (rows == 0) return "the file has a header row and no data";
   out.rows = rows;
   for (size_t j = 0; j < ncols; ++j) {
     SourceColumn& c = out.cols[j];
-    if (!c.numeric) c.number.clear();
     if (c.header.empty()) c.header = "V" + std::to_string(j + 1);
   }
   return {};

@@ -187,7 +187,8 @@ std::string build_columns(const SourceTable& t, const std::vector<ColumnKind>& k
     d.continuous = kind == kKindContinuous;
     d.ordinal = s.measure == 2;
     // Per distinct text: the category index or the value.
-    std::vector<int> cat_of(s.texts.size(), IMISVAL);
+    const size_t distinct = s.numeric ? s.number.size() : s.texts.size();
+    std::vector<int> cat_of(distinct, IMISVAL);
     if (!d.continuous) {
       std::vector<std::string> used;
       if (s.numeric) {
@@ -199,7 +200,7 @@ std::string build_columns(const SourceTable& t, const std::vector<ColumnKind>& k
           d.labels.push_back(category_name(lab != s.value_labels.end() ? lab->second : number_text(values[k]), used));
           d.codes.push_back(codes ? static_cast<int>(values[k]) : static_cast<int>(k + 1));
         }
-        for (size_t i = 0; i < s.texts.size(); ++i)
+        for (size_t i = 0; i < distinct; ++i)
           cat_of[i] = static_cast<int>(std::lower_bound(values.begin(), values.end(), s.number[i]) - values.begin());
       } else {
         for (size_t i = 0; i < s.texts.size(); ++i) {

@@ -18,9 +18,12 @@ constexpr int kFewCodes = 10;
 struct SourceColumn {
   std::string header;              // name in the file (code-page bytes)
   std::string label;               // variable label of the source, if any
-  std::vector<std::string> texts;  // distinct non-missing texts, first appearance
-  std::vector<int> index;          // per row: index into texts, or -1 missing
-  // Per distinct text: its number when every text is a number.
+  // A text column: its distinct texts in order of first appearance, and
+  // per row the index of its text. A numeric column (every value a
+  // number): its distinct numbers ascending, and per row the index of its
+  // number. -1 is a missing value.
+  std::vector<std::string> texts;
+  std::vector<int> index;
   bool numeric = true;
   std::vector<double> number;
   // Value labels of a numeric column (value -> label), from a statistics file.

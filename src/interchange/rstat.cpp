@@ -8,6 +8,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -28,12 +29,6 @@ bool has_ext(const std::string& path, const char* ext) {
   return path.size() > n && strcasecmp(path.c_str() + path.size() - n, ext) == 0;
 }
 
-std::string number_text(double x) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%.12g", x);
-  return b;
-}
-
 std::string from_utf8(const char* s) {
   if (!s) return {};
   return to_codepage(s, std::strlen(s), is_utf8(s, std::strlen(s)));
@@ -50,7 +45,7 @@ struct ReadContext {
   std::vector<std::string> set_of;  // per variable: its value-label set
   std::vector<std::vector<std::pair<double, double>>> missing;  // user-missing ranges
   std::unordered_map<std::string, std::map<double, std::string>> sets;
-  std::vector<std::unordered_map<double, int>> numbers;
+  std::vector<std::vector<double>> values;  // per numeric variable and row
   std::vector<std::unordered_map<std::string, int>> texts;
   std::string error, library_error;
 };
@@ -81,7 +76,7 @@ int on_variable(int index, readstat_variable_t* v, const char* val_labels, void*
   if (static_cast<size_t>(index) >= c->t->cols.size()) {
     c->t->cols.resize(static_cast<size_t>(index) + 1);
     c->set_of.resize(static_cast<size_t>(index) + 1);
-    c->numbers.resize(static_cast<size_t>(index) + 1);
+    c->values.resize(static_cast<size_t>(index) + 1);
     c->texts.resize(static_cast<size_t>(index) + 1);
     c->missing.resize(static_cast<size_t>(index) + 1);
   }
@@ -140,15 +135,11 @@ int on_value(int obs, readstat_variable_t* v, readstat_value_t value, void* p) {
     col.index[static_cast<size_t>(obs)] = it->second;
     col.numeric = false;
   } else {
-    const double x = readstat_double_value(value);
-    auto& m = c->numbers[static_cast<size_t>(vi)];
-    auto it = m.find(x);
-    if (it == m.end()) {
-      it = m.emplace(x, static_cast<int>(col.texts.size())).first;
-      col.texts.push_back(number_text(x));
-      col.number.push_back(x);
-    }
-    col.index[static_cast<size_t>(obs)] = it->second;
+    // Numbered once the distinct values are known.
+    auto& values = c->values[static_cast<size_t>(vi)];
+    if (values.size() <= static_cast<size_t>(obs)) values.resize(static_cast<size_t>(obs) + 1);
+    values[static_cast<size_t>(obs)] = readstat_double_value(value);
+    col.index[static_cast<size_t>(obs)] = -2;
   }
   return READSTAT_HANDLER_OK;
 }
@@ -213,10 +204,17 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
     SourceColumn& col = out.cols[i];
     col.index.resize(static_cast<size_t>(out.rows), -1);
     if (col.header.empty()) col.header = "V" + std::to_string(i + 1);
-    if (!col.numeric) {
-      col.number.clear();
-      continue;
-    }
+    if (!col.numeric) continue;
+    // The distinct numbers ascending, and each row's index among them.
+    const std::vector<double>& values = c.values[i];
+    col.number.clear();
+    for (size_t r = 0; r < values.size(); ++r)
+      if (col.index[r] == -2) col.number.push_back(values[r]);
+    std::sort(col.number.begin(), col.number.end());
+    col.number.erase(std::unique(col.number.begin(), col.number.end()), col.number.end());
+    for (size_t r = 0; r < values.size(); ++r)
+      if (col.index[r] == -2)
+        col.index[r] = static_cast<int>(std::lower_bound(col.number.begin(), col.number.end(), values[r]) - col.number.begin());
     auto it = c.sets.find(c.set_of[i]);
     if (!c.set_of[i].empty() && it != c.sets.end())
       for (const auto& [value, label] : it->second) {

@@ -3,6 +3,7 @@
 // each column, names, category names, frequency weights and the limits.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,7 +16,12 @@ namespace {
 
 std::vector<std::string> col_texts(const SourceTable& t, size_t j) {
   std::vector<std::string> v;
-  for (int i : t.cols[j].index) v.push_back(i < 0 ? "<NA>" : t.cols[j].texts[size_t(i)]);
+  const SourceColumn& c = t.cols[j];
+  for (int i : c.index) {
+    char num[32];
+    if (i >= 0 && c.numeric) std::snprintf(num, sizeof num, "%g", c.number[size_t(i)]);
+    v.push_back(i < 0 ? "<NA>" : c.numeric ? std::string(num) : c.texts[size_t(i)]);
+  }
   return v;
 }
 
