@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -127,6 +128,19 @@ bool is_missing(std::string_view s) { return s.empty() || s == "NA"; }
 bool parse_number(std::string_view s, double& x) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
+  // Whole numbers of up to 15 digits directly.
+  {
+    size_t i = s.front() == '-' ? 1 : 0;
+    if (i < s.size() && s.size() - i <= 15) {
+      long long v = 0;
+      size_t k = i;
+      for (; k < s.size() && s[k] >= '0' && s[k] <= '9'; ++k) v = v * 10 + (s[k] - '0');
+      if (k == s.size()) {
+        x = i ? -static_cast<double>(v) : static_cast<double>(v);
+        return true;
+      }
+    }
+  }
   const char c = s.front();
   if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) return false;
   const auto r = std::from_chars(s.data(), s.data() + s.size(), x, std::chars_format::general);
@@ -250,17 +264,32 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
     size -= 3;
   }
   // A text file has no control bytes besides tab, line ends and form feed.
-  {
-    int line = 1;
-    for (size_t i = 0; i < size; ++i) {
+  // Eight bytes at a time: a word without high bits and without bytes
+  // below 0x20 needs no closer look.
+  bool ascii = true;
+  for (size_t i = 0; i < size;) {
+    if (i + 8 <= size) {
+      uint64_t w;
+      std::memcpy(&w, data + i, 8);
+      constexpr uint64_t kHigh = 0x8080808080808080ull, kSpace = 0x2020202020202020ull;
+      if (!(w & kHigh) && !((w - kSpace) & ~w & kHigh)) {
+        i += 8;
+        continue;
+      }
+    }
+    const size_t stop = i + 8 < size ? i + 8 : size;
+    for (; i < stop; ++i) {
       const auto c = static_cast<unsigned char>(data[i]);
-      if (c == '\n') ++line;
-      else if (c < 0x20 && c != '\t' && c != '\r' && c != '\f')
-        return "not a text file: byte " + hex(c) + " on line " + std::to_string(line);
+      if (c >= 0x20) {
+        ascii = ascii && c < 0x80;
+        continue;
+      }
+      if (c == '\t' || c == '\n' || c == '\r' || c == '\f') continue;
+      int line = 1;
+      for (size_t k = 0; k < i; ++k) line += data[k] == '\n';
+      return "not a text file: byte " + hex(c) + " on line " + std::to_string(line);
     }
   }
-  bool ascii = true;
-  for (size_t i = 0; i < size && ascii; ++i) ascii = static_cast<unsigned char>(data[i]) < 0x80;
   std::string recoded;
   if (!ascii) {
     const bool utf8 = is_utf8(data, size);
@@ -327,6 +356,12 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
     state[j].views.reserve(lines);
   }
   auto add_text = [](SourceColumn& c, ColumnState& st, std::string_view v) {
+    // A few categories are found faster by comparing than by hashing.
+    if (c.texts.size() <= 16) {
+      for (size_t i = 0; i < c.texts.size(); ++i)
+        if (c.texts[i].size() == v.size() && std::memcmp(c.texts[i].data(), v.data(), v.size()) == 0)
+          return static_cast<int>(i);
+    }
     auto it = st.texts.find(v);
     if (it == st.texts.end()) {
       it = st.texts.emplace(std::string(v), static_cast<int>(c.texts.size())).first;

@@ -31,7 +31,11 @@ bool has_ext(const std::string& path, const char* ext) {
 
 std::string from_utf8(const char* s) {
   if (!s) return {};
-  return to_codepage(s, std::strlen(s), is_utf8(s, std::strlen(s)));
+  const size_t n = std::strlen(s);
+  size_t i = 0;
+  while (i < n && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  if (i == n) return std::string(s, n);
+  return to_codepage(s, n, is_utf8(s, n));
 }
 
 std::string to_utf8(const std::string& s) {
