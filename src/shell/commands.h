@@ -37,6 +37,7 @@ int import_();        // 45 text import ("import" is reserved in modules)
 int read_table();     // 46 read a table file
 int doverlay();       // 47 data on disk / in memory
 int read_sys();       // 48 read an SPSS/PC+ system file
+int impdata();        // 50 a data file of another program into a database
 int cluster();        // 51 cluster analysis
 int vred();           // 52 data editor
 int matred();         // 53 matrix editor
