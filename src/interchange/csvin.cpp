@@ -128,17 +128,32 @@ bool is_missing(std::string_view s) { return s.empty() || s == "NA"; }
 bool parse_number(std::string_view s, double& x) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return false;
-  // Whole numbers of up to 15 digits directly.
+  // Plain decimals of up to 15 digits directly: the digits form an exact
+  // integer and one division by an exact power of ten rounds correctly.
   {
-    size_t i = s.front() == '-' ? 1 : 0;
-    if (i < s.size() && s.size() - i <= 15) {
-      long long v = 0;
-      size_t k = i;
-      for (; k < s.size() && s[k] >= '0' && s[k] <= '9'; ++k) v = v * 10 + (s[k] - '0');
-      if (k == s.size()) {
-        x = i ? -static_cast<double>(v) : static_cast<double>(v);
-        return true;
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t k = s.front() == '-' ? 1 : 0;
+    const bool negative = k == 1;
+    long long v = 0;
+    int digits = 0, decimals = -1;
+    for (; k < s.size(); ++k) {
+      const char c = s[k];
+      if (c >= '0' && c <= '9') {
+        v = v * 10 + (c - '0');
+        ++digits;
+        if (decimals >= 0) ++decimals;
+      } else if (c == '.' && decimals < 0) {
+        decimals = 0;
+      } else {
+        break;
       }
+    }
+    if (k == s.size() && digits > 0 && digits <= 15) {
+      double d = static_cast<double>(v);
+      if (decimals > 0) d /= kPow10[decimals];
+      x = negative ? -d : d;
+      return true;
     }
   }
   const char c = s.front();
