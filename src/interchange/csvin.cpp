@@ -347,28 +347,20 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
   out.header = detect_header(sample);
 
   out.cols.resize(ncols);
-  // Per column: while every value is a number, each row's number and the
-  // view of its text (the distinct numbers are found by sorting at the
-  // end); once a text is not a number, the distinct texts by a hash table.
+  // Per column: while every value is a number, each row's number (the
+  // distinct numbers are found at the end); once a text is not a number,
+  // the distinct texts.
   struct ColumnState {
     TextMap texts;
     std::vector<double> values;
-    std::vector<std::string_view> views;
   };
   std::vector<ColumnState> state(ncols);
-  std::deque<std::string> kept;  // fields that are not views into the buffer
-  auto stable = [&](std::string_view v) {
-    if (v.data() >= data && v.data() + v.size() <= end) return v;
-    kept.emplace_back(v);
-    return std::string_view(kept.back());
-  };
   size_t lines = 1;
   for (const char* q = data; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)))); ++q) ++lines;
   if (lines > static_cast<size_t>(kMaxObjects) + 2) lines = static_cast<size_t>(kMaxObjects) + 2;
   for (size_t j = 0; j < ncols; ++j) {
     out.cols[j].index.reserve(lines);
     state[j].values.reserve(lines);
-    state[j].views.reserve(lines);
   }
   auto add_text = [](SourceColumn& c, ColumnState& st, std::string_view v) {
     // A few categories are found faster by comparing than by hashing.
@@ -415,17 +407,26 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
         double x = 0;
         if (parse_number(v, x)) {
           st.values.push_back(x);
-          st.views.push_back(stable(v));
           c.index.push_back(-2);  // numbered at the end
           continue;
         }
-        // The column holds text: the texts of the numbers so far first.
+        // The column holds text: the texts of its earlier rows first, read
+        // again from the file.
         c.numeric = false;
-        size_t k = 0;
-        for (int& i : c.index)
-          if (i == -2) i = add_text(c, st, st.views[k++]);
+        Records again(data, end, delim);
+        std::vector<std::string_view> g;
+        std::string ignored;
+        bool skip_header = out.header;
+        for (size_t r = 0; r + 1 < static_cast<size_t>(rows) && again.next(g, ignored);) {
+          if (blank_record(g) && ncols > 1) continue;
+          if (skip_header) {
+            skip_header = false;
+            continue;
+          }
+          if (c.index[r] == -2) c.index[r] = add_text(c, st, trim(g[j]));
+          ++r;
+        }
         st.values = {};
-        st.views = {};
       }
       c.index.push_back(add_text(c, st, v));
     }
@@ -434,13 +435,7 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
   for (size_t j = 0; j < ncols; ++j) {
     SourceColumn& c = out.cols[j];
     if (!c.numeric) continue;
-    ColumnState& st = state[j];
-    c.number = st.values;
-    std::sort(c.number.begin(), c.number.end());
-    c.number.erase(std::unique(c.number.begin(), c.number.end()), c.number.end());
-    size_t k = 0;
-    for (int& i : c.index)
-      if (i == -2) i = static_cast<int>(std::lower_bound(c.number.begin(), c.number.end(), st.values[k++]) - c.number.begin());
+    number_column(c, state[j].values);
   }
   if (!error.empty()) return error;
   if (rows == 0) return "the file has a header row and no data";

@@ -65,6 +65,54 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
+void number_column(SourceColumn& c, const std::vector<double>& values) {
+  c.number.clear();
+  // A few distinct values (codes) are found by comparison; many by sorting
+  // the values with their positions.
+  constexpr size_t kFew = 16;
+  std::vector<double> few;
+  std::vector<int> tentative;
+  tentative.reserve(values.size());
+  bool is_few = true;
+  for (double x : values) {
+    size_t k = 0;
+    while (k < few.size() && few[k] != x) ++k;
+    if (k == few.size()) {
+      if (few.size() == kFew) {
+        is_few = false;
+        break;
+      }
+      few.push_back(x);
+    }
+    tentative.push_back(static_cast<int>(k));
+  }
+  if (is_few) {
+    std::vector<size_t> order(few.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return few[a] < few[b]; });
+    std::vector<int> rank(few.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+      rank[order[k]] = static_cast<int>(k);
+      c.number.push_back(few[order[k]]);
+    }
+    size_t k = 0;
+    for (int& i : c.index)
+      if (i == -2) i = rank[static_cast<size_t>(tentative[k++])];
+    return;
+  }
+  std::vector<std::pair<double, int>> sorted(values.size());
+  for (size_t k = 0; k < values.size(); ++k) sorted[k] = {values[k], static_cast<int>(k)};
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> id(values.size());
+  for (size_t k = 0; k < sorted.size(); ++k) {
+    if (c.number.empty() || c.number.back() != sorted[k].first) c.number.push_back(sorted[k].first);
+    id[static_cast<size_t>(sorted[k].second)] = static_cast<int>(c.number.size() - 1);
+  }
+  size_t k = 0;
+  for (int& i : c.index)
+    if (i == -2) i = id[k++];
+}
+
 std::string make_name(const std::string& source, std::vector<std::string>& taken) {
   std::string base;
   for (unsigned char ch : source) {

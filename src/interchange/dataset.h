@@ -54,6 +54,12 @@ struct DataColumn {
   int nmis = 0;
 };
 
+// Numbers the numeric values of a column read by a file reader: `values`
+// holds, in row order, the value of every row whose index is -2; on return
+// c.number holds the distinct values ascending and each such index is the
+// position of its value there.
+void number_column(SourceColumn& c, const std::vector<double>& values);
+
 // A valid variable name made from `source`: letters upper-cased, only A-Z,
 // 0-9 and "_" kept, a leading letter, at most 8 characters, and distinct
 // (without regard to case) from every name in `taken`, to which it is added.

@@ -210,15 +210,11 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
     if (col.header.empty()) col.header = "V" + std::to_string(i + 1);
     if (!col.numeric) continue;
     // The distinct numbers ascending, and each row's index among them.
-    const std::vector<double>& values = c.values[i];
-    col.number.clear();
-    for (size_t r = 0; r < values.size(); ++r)
-      if (col.index[r] == -2) col.number.push_back(values[r]);
-    std::sort(col.number.begin(), col.number.end());
-    col.number.erase(std::unique(col.number.begin(), col.number.end()), col.number.end());
-    for (size_t r = 0; r < values.size(); ++r)
-      if (col.index[r] == -2)
-        col.index[r] = static_cast<int>(std::lower_bound(col.number.begin(), col.number.end(), values[r]) - col.number.begin());
+    std::vector<double> present;
+    present.reserve(c.values[i].size());
+    for (size_t r = 0; r < c.values[i].size(); ++r)
+      if (col.index[r] == -2) present.push_back(c.values[i][r]);
+    number_column(col, present);
     auto it = c.sets.find(c.set_of[i]);
     if (!c.set_of[i].empty() && it != c.sets.end())
       for (const auto& [value, label] : it->second) {
