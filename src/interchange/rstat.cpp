@@ -52,6 +52,7 @@ struct ReadContext {
   std::vector<std::vector<double>> values;  // per numeric variable and row
   std::vector<std::unordered_map<std::string, int>> texts;
   std::string error, library_error;
+  int rows_expected = 0;  // from the header, when it says
 };
 
 int on_metadata(readstat_metadata_t* m, void* p) {
@@ -68,6 +69,7 @@ int on_metadata(readstat_metadata_t* m, void* p) {
                std::to_string(kMaxObjects) + " objects";
     return READSTAT_HANDLER_ABORT;
   }
+  c->rows_expected = rows > 0 ? rows : 0;
   return READSTAT_HANDLER_OK;
 }
 
@@ -91,6 +93,8 @@ int on_variable(int index, readstat_variable_t* v, const char* val_labels, void*
       c->missing[static_cast<size_t>(index)].emplace_back(readstat_double_value(lo), readstat_double_value(hi));
   }
   SourceColumn& col = c->t->cols[static_cast<size_t>(index)];
+  col.index.assign(static_cast<size_t>(c->rows_expected), -1);
+  c->values[static_cast<size_t>(index)].assign(static_cast<size_t>(c->rows_expected), 0.0);
   col.header = from_utf8(readstat_variable_get_name(v));
   col.label = from_utf8(readstat_variable_get_label(v));
   col.numeric = readstat_variable_get_type_class(v) == READSTAT_TYPE_CLASS_NUMERIC;
@@ -153,6 +157,49 @@ void on_error(const char* message, void* p) {
   if (c->library_error.empty() && message) c->library_error = message;
 }
 
+// The file is read whole into memory and the parser reads from there:
+// ReadStat's own reads come in small pieces, one system call each.
+struct MemoryFile {
+  std::string data;
+  size_t pos = 0;
+};
+
+int mem_open(const char* path, void* io) {
+  auto* m = static_cast<MemoryFile*>(io);
+  FILE* f = std::fopen(path, "rb");
+  if (!f) return -1;
+  m->data.clear();
+  m->pos = 0;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) m->data.append(buf, n);
+  const bool bad = std::ferror(f);
+  std::fclose(f);
+  return bad ? -1 : 0;
+}
+
+int mem_close(void*) { return 0; }
+
+readstat_off_t mem_seek(readstat_off_t offset, readstat_io_flags_t whence, void* io) {
+  auto* m = static_cast<MemoryFile*>(io);
+  long long base = whence == READSTAT_SEEK_SET ? 0 : whence == READSTAT_SEEK_CUR ? static_cast<long long>(m->pos)
+                                                                                 : static_cast<long long>(m->data.size());
+  const long long to = base + offset;
+  if (to < 0 || to > static_cast<long long>(m->data.size())) return -1;
+  m->pos = static_cast<size_t>(to);
+  return static_cast<readstat_off_t>(to);
+}
+
+ssize_t mem_read(void* buf, size_t nbyte, void* io) {
+  auto* m = static_cast<MemoryFile*>(io);
+  const size_t n = std::min(nbyte, m->data.size() - m->pos);
+  std::memcpy(buf, m->data.data() + m->pos, n);
+  m->pos += n;
+  return static_cast<ssize_t>(n);
+}
+
+readstat_error_t mem_update(long, readstat_progress_handler, void*, void*) { return READSTAT_OK; }
+
 ssize_t write_bytes(const void* data, size_t len, void* ctx) {
   return std::fwrite(data, 1, len, static_cast<FILE*>(ctx)) == len ? static_cast<ssize_t>(len) : -1;
 }
@@ -187,6 +234,13 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
   readstat_set_value_label_handler(parser, on_value_label);
   readstat_set_value_handler(parser, on_value);
   readstat_set_error_handler(parser, on_error);
+  MemoryFile memory;
+  readstat_set_open_handler(parser, mem_open);
+  readstat_set_close_handler(parser, mem_close);
+  readstat_set_seek_handler(parser, mem_seek);
+  readstat_set_read_handler(parser, mem_read);
+  readstat_set_update_handler(parser, mem_update);
+  readstat_set_io_ctx(parser, &memory);
   readstat_error_t e;
   if (has_ext(path, ".dta")) e = readstat_parse_dta(parser, path.c_str(), &c);
   else if (has_ext(path, ".por")) e = readstat_parse_por(parser, path.c_str(), &c);
