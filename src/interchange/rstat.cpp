@@ -282,8 +282,8 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
 }
 
 std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>& cols, int objects) {
-  const bool dta = has_ext(path, ".dta");
-  const size_t label_max = dta ? 80 : 255;
+  const bool dta = has_ext(path, ".dta"), por = has_ext(path, ".por"), xpt = has_ext(path, ".xpt");
+  const size_t label_max = dta ? 80 : xpt ? 40 : 255;
   pc::AtomicFile af;
   FILE* f = af.open(path, true);
   if (!f) return "cannot create " + path + ": " + std::strerror(errno);
@@ -304,7 +304,7 @@ std::string rstat_write_file(const std::string& path, const std::vector<DataColu
     for (size_t i = 0; i < c.codes.size() && distinct; ++i)
       for (size_t j = 0; j < i; ++j) distinct = distinct && c.codes[i] != c.codes[j];
     coded.push_back(distinct);
-    if (!c.continuous) {
+    if (!c.continuous && !xpt) {  // a transport file keeps no value labels
       readstat_label_set_t* ls = readstat_add_label_set(w, dta ? READSTAT_TYPE_INT32 : READSTAT_TYPE_DOUBLE, ("L" + c.name).c_str());
       for (size_t i = 0; i < c.labels.size(); ++i) {
         const int code = distinct ? c.codes[i] : static_cast<int>(i + 1);
@@ -316,7 +316,10 @@ std::string rstat_write_file(const std::string& path, const std::vector<DataColu
     }
     vars.push_back(v);
   }
-  readstat_error_t e = dta ? readstat_begin_writing_dta(w, f, objects) : readstat_begin_writing_sav(w, f, objects);
+  readstat_error_t e = dta ? readstat_begin_writing_dta(w, f, objects)
+                      : por ? readstat_begin_writing_por(w, f, objects)
+                      : xpt ? readstat_begin_writing_xport(w, f, objects)
+                            : readstat_begin_writing_sav(w, f, objects);
   for (int o = 0; e == READSTAT_OK && o < objects; ++o) {
     e = readstat_begin_row(w);
     for (size_t k = 0; e == READSTAT_OK && k < cols.size(); ++k) {

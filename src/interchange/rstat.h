@@ -1,7 +1,7 @@
 // SPSS (.sav, .zsav, .por), Stata (.dta) and SAS (.sas7bdat, .xpt) files
 // through the ReadStat library: reading into a SourceTable (value labels,
 // user-missing values as missing, variable labels, measurement levels) and
-// writing variables to .sav and .dta atomically.
+// writing variables to .sav and .dta (and .por and .xpt) atomically.
 #pragma once
 #include <string>
 #include <vector>
@@ -10,7 +10,8 @@
 
 // Whether `path` has one of the extensions read through ReadStat.
 bool rstat_readable(const std::string& path);
-// Whether it has one of the extensions written (.sav, .dta).
+// Whether it has one of the extensions the export offers (.sav, .dta);
+// rstat_write_file also writes .por and .xpt.
 bool rstat_writable(const std::string& path);
 
 // Empty error on success.

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes survey.sav, the SPSS system-file fixture of the import tests, with
 # PSPP: value labels, a user-missing code, variable labels, measurement
-# levels, a string variable and a system-missing value.
+# levels, a string variable and a system-missing value; and the same data
+# as a compressed system file (survey.zsav).
 # Usage: tests/data/make_survey_sav.sh   (writes next to this script)
 set -e
 cd "$(dirname "$0")"
@@ -23,6 +24,7 @@ VALUE LABELS party 1 "Labour" 2 "Conservative" 3 "Liberal" 9 "Refused"
 MISSING VALUES party (9).
 VARIABLE LEVEL id income (SCALE) /party (NOMINAL) /agegrp (ORDINAL).
 SAVE OUTFILE="survey.sav".
+SAVE OUTFILE="survey.zsav" /ZCOMPRESSED.
 SPS
 pspp survey.sps > /dev/null
 rm -f survey.sps

@@ -19,6 +19,7 @@
 #include "database/globals.h"
 #include "interchange/dataset.h"
 #include "interchange/dbio.h"
+#include "interchange/rstat.h"
 
 namespace fs = std::filesystem;
 
@@ -235,28 +236,68 @@ TEST_F(Exchange, TruncatedSavFilesAreRefused) {
 }
 
 TEST_F(Exchange, PsppFixtureKeepsLabelsAndMissingValues) {
-  const Outcome r = tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db"));
-  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* fixture : {"survey.sav", "survey.zsav"}) {
+    SCOPED_TRACE(fixture);
+    fs::remove_all(path("db"));
+    const Outcome r = tavo("--import " + (kFixtures / fixture).string() + " --into " + path("db"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int objects = 0;
+    const auto cols = read_db(path("db"), objects);
+    EXPECT_EQ(objects, 8);
+    ASSERT_EQ(cols.size(), 5u);
+    EXPECT_EQ(cols[0].name, "ID");
+    EXPECT_TRUE(cols[0].continuous);
+    // Value labels name the categories; the user-missing code 9 is missing.
+    EXPECT_EQ(cols[1].name, "PARTY");
+    EXPECT_EQ(cols[1].note, "party: Party voted for");
+    EXPECT_EQ(cols[1].labels, (std::vector<std::string>{"Labour", "Conservative", "Liberal"}));
+    EXPECT_EQ(cols[1].codes, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(cols[1].ival, (std::vector<int>{0, 1, IMISVAL, 2, 0, 1, 0, IMISVAL}));
+    EXPECT_EQ(cols[1].nmis, 2);
+    EXPECT_TRUE(cols[2].ordinal);
+    EXPECT_EQ(cols[2].labels, (std::vector<std::string>{"18-34", "35-54", "55 and over"}));
+    EXPECT_EQ(cols[2].nmis, 1);
+    EXPECT_TRUE(cols[3].continuous);
+    EXPECT_EQ(cols[3].nmis, 2);
+    EXPECT_DOUBLE_EQ(cols[3].dval[3], 1800.25);
+    EXPECT_EQ(cols[4].labels, (std::vector<std::string>{"Leeds", "York", "Hull"}));
+  }
+}
+
+TEST_F(Exchange, PortableAndTransportFiles) {
+  ASSERT_EQ(tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db")).status, 0);
   int objects = 0;
-  const auto cols = read_db(path("db"), objects);
-  EXPECT_EQ(objects, 8);
-  ASSERT_EQ(cols.size(), 5u);
-  EXPECT_EQ(cols[0].name, "ID");
-  EXPECT_TRUE(cols[0].continuous);
-  // Value labels name the categories; the user-missing code 9 is missing.
-  EXPECT_EQ(cols[1].name, "PARTY");
-  EXPECT_EQ(cols[1].note, "party: Party voted for");
-  EXPECT_EQ(cols[1].labels, (std::vector<std::string>{"Labour", "Conservative", "Liberal"}));
-  EXPECT_EQ(cols[1].codes, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(cols[1].ival, (std::vector<int>{0, 1, IMISVAL, 2, 0, 1, 0, IMISVAL}));
-  EXPECT_EQ(cols[1].nmis, 2);
-  EXPECT_TRUE(cols[2].ordinal);
-  EXPECT_EQ(cols[2].labels, (std::vector<std::string>{"18-34", "35-54", "55 and over"}));
-  EXPECT_EQ(cols[2].nmis, 1);
-  EXPECT_TRUE(cols[3].continuous);
-  EXPECT_EQ(cols[3].nmis, 2);
-  EXPECT_DOUBLE_EQ(cols[3].dval[3], 1800.25);
-  EXPECT_EQ(cols[4].labels, (std::vector<std::string>{"Leeds", "York", "Hull"}));
+  const auto original = read_db(path("db"), objects);
+  // A portable file keeps the value labels; a transport file only codes.
+  for (const char* ext : {".por", ".xpt"}) {
+    SCOPED_TRACE(ext);
+    const std::string file = path(std::string("s") + ext);
+    ASSERT_EQ(rstat_write_file(file, original, objects), "");
+    const Outcome r = tavo("--import " + file + " --into " + path(std::string("b") + (ext + 1)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    int n = 0;
+    const auto cols = read_db(path(std::string("b") + (ext + 1)), n);
+    EXPECT_EQ(n, objects);
+    ASSERT_EQ(cols.size(), original.size());
+    const std::vector<std::string> party = std::string(ext) == ".por"
+                                               ? std::vector<std::string>{"Labour", "Conservative", "Liberal"}
+                                               : std::vector<std::string>{"1", "2", "3"};
+    EXPECT_EQ(cols[1].labels, party);
+    EXPECT_EQ(cols[1].ival, original[1].ival);
+    EXPECT_EQ(cols[3].dval, original[3].dval);
+  }
+}
+
+TEST_F(Exchange, StatisticsFileBeyondTheObjectLimit) {
+  DataColumn c;
+  c.name = "X";
+  c.continuous = true;
+  c.dval.assign(kMaxObjects + 1, 1.5);
+  ASSERT_EQ(rstat_write_file(path("big.sav"), {c}, kMaxObjects + 1), "");
+  const Outcome r = tavo("--import " + path("big.sav") + " --into " + path("db"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tavo: " + path("big.sav") + ": the file has 32768 cases; a database holds at most 32767 objects\n");
+  EXPECT_FALSE(fs::exists(path("db")));
 }
 
 TEST_F(Exchange, ExportAndReadBack) {
