@@ -140,8 +140,8 @@ bool parse_number(std::string_view s, double& x) {
     for (; k < s.size(); ++k) {
       const char c = s[k];
       if (c >= '0' && c <= '9') {
+        if (++digits > 15) break;  // longer numbers: the general reader
         v = v * 10 + (c - '0');
-        ++digits;
         if (decimals >= 0) ++decimals;
       } else if (c == '.' && decimals < 0) {
         decimals = 0;

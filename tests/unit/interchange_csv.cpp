@@ -64,6 +64,8 @@ TEST(CsvRead, FieldsQuotingAndDelimiters) {
       {"numbers, then a text: the column keeps every text as written",
        "a,b\n1,\"q\"\"1\"\n\n2.50,2\nx,3\n1,4\n1.0,5\n", ',',
        {{"1", "2.50", "x", "1", "1.0"}, {"q\"1", "2", "3", "4", "5"}}},
+      {"numbers longer than 15 digits", "a\n00000018446744073709551615\n-123456789012.3456\n", ',',
+       {{"1.84467e+19", "-1.23457e+11"}}},
       {"doubled quotes in many fields of a record",
        "a,b,c,d,e\n\"1\"\"\",\"2\"\"\",\"3\"\"\",\"4\"\"\",\"5\"\"\"\n", ',',
        {{"1\""}, {"2\""}, {"3\""}, {"4\""}, {"5\""}}},
