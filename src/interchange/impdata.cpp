@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -196,10 +197,27 @@ int preview(const SourceTable& t, int freq, const std::vector<std::string>& take
   }
 }
 
+int import_data(int code);
+
 }  // namespace
 
 int impdata() {
   const int code = MET;
+  // The engine's containers report a refused allocation by an exception;
+  // it ends here as every refusal does, with lexicon entry 16.
+  try {
+    return import_data(code);
+  } catch (const std::bad_alloc&) {
+    workarea_set();
+    warn(lex(16));
+    ifsmth(-1, "space");
+    return code;
+  }
+}
+
+namespace {
+
+int import_data(int code) {
   for (;;) {
     workarea_set();
     std::string file;
@@ -261,3 +279,5 @@ int impdata() {
     }
   }
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "interchange/csvin.h"
 #include "interchange/csvout.h"
@@ -45,6 +46,9 @@ int column_named(const SourceTable& t, const std::string& name) {
   return -1;
 }
 
+int run_import(const ExchangeOptions& o, FILE* out, FILE* err);
+int run_export(const ExchangeOptions& o, FILE* out, FILE* err);
+
 }  // namespace
 
 std::string read_data_file(const std::string& path, SourceTable& out) {
@@ -68,6 +72,24 @@ std::vector<std::string> split_names(const std::string& list) {
 }
 
 int exchange_import(const ExchangeOptions& o, FILE* out, FILE* err) {
+  try {
+    return run_import(o, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(err, o.import_file + ": not enough memory");
+  }
+}
+
+int exchange_export(const ExchangeOptions& o, FILE* out, FILE* err) {
+  try {
+    return run_export(o, out, err);
+  } catch (const std::bad_alloc&) {
+    return fail(err, o.export_dir + ": not enough memory");
+  }
+}
+
+namespace {
+
+int run_import(const ExchangeOptions& o, FILE* out, FILE* err) {
   SourceTable t;
   std::string error = read_data_file(o.import_file, t);
   if (!error.empty()) return fail(err, o.import_file + ": " + error);
@@ -97,7 +119,7 @@ int exchange_import(const ExchangeOptions& o, FILE* out, FILE* err) {
   return 0;
 }
 
-int exchange_export(const ExchangeOptions& o, FILE* out, FILE* err) {
+int run_export(const ExchangeOptions& o, FILE* out, FILE* err) {
   if (o.to.empty()) return fail(err, "--export needs --to FILE.csv, FILE.sav or FILE.dta");
   const bool csv = has_ext(o.to, ".csv");
   if (!csv && !rstat_writable(o.to)) return fail(err, o.to + ": the export writes .csv, .sav or .dta files");
@@ -111,3 +133,5 @@ int exchange_export(const ExchangeOptions& o, FILE* out, FILE* err) {
   for (const DataColumn& c : cols) std::fprintf(out, "%s\n", utf8(describe_column(c)).c_str());
   return 0;
 }
+
+}  // namespace
