@@ -33,7 +33,7 @@ struct Outcome {
   std::string out, err;
 };
 
-class Exchange : public ::testing::Test {
+class DataExchange : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("tavo_exchange_" + std::to_string(getpid()) + "_" +
@@ -105,7 +105,7 @@ std::vector<std::map<std::string, int>> csv_counts(const fs::path& p, std::vecto
   return m;
 }
 
-TEST_F(Exchange, TitanicGivesTheBundledSample) {
+TEST_F(DataExchange, TitanicGivesTheBundledSample) {
   const Outcome r = tavo("--import " + (kCsv / "titanic.csv").string() + " --into " + path("titanic"));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
@@ -126,7 +126,7 @@ TEST_F(Exchange, TitanicGivesTheBundledSample) {
   }
 }
 
-TEST_F(Exchange, EveryPublishedCsvKeepsItsCountsAndCategories) {
+TEST_F(DataExchange, EveryPublishedCsvKeepsItsCountsAndCategories) {
   for (const auto& e : fs::directory_iterator(kCsv)) {
     if (e.path().extension() != ".csv") continue;
     const std::string db = path(e.path().stem().string());
@@ -152,7 +152,7 @@ TEST_F(Exchange, EveryPublishedCsvKeepsItsCountsAndCategories) {
   }
 }
 
-TEST_F(Exchange, OptionsChooseKindsAndFrequencies) {
+TEST_F(DataExchange, OptionsChooseKindsAndFrequencies) {
   const std::string csv = path("w.csv");
   std::ofstream(csv) << "group,score,w\na,1,2\nb,2,1\na,3,0\n";
   // Without --freq, "w" is an ordinary column; with it, rows are weighted.
@@ -182,7 +182,7 @@ TEST_F(Exchange, OptionsChooseKindsAndFrequencies) {
   EXPECT_FALSE(fs::exists(path("db3")));
 }
 
-TEST_F(Exchange, ImportExtendsADatabaseOfTheSameObjects) {
+TEST_F(DataExchange, ImportExtendsADatabaseOfTheSameObjects) {
   const std::string iris = (kCsv / "iris.csv").string();
   ASSERT_EQ(tavo("--import " + iris + " --into " + path("db")).status, 0);
   const Outcome r = tavo("--import " + iris + " --into " + path("db"));
@@ -199,7 +199,7 @@ TEST_F(Exchange, ImportExtendsADatabaseOfTheSameObjects) {
   EXPECT_FALSE(fs::exists(dir_ / "db" / "CLASS.TVD"));
 }
 
-TEST_F(Exchange, BadInputWritesNothing) {
+TEST_F(DataExchange, BadInputWritesNothing) {
   std::string distinct = "word\n";
   for (int i = 0; i < 10000; ++i) distinct += "w" + std::to_string(i) + "\n";
   struct Case {
@@ -223,7 +223,7 @@ TEST_F(Exchange, BadInputWritesNothing) {
   }
 }
 
-TEST_F(Exchange, TruncatedSavFilesAreRefused) {
+TEST_F(DataExchange, TruncatedSavFilesAreRefused) {
   const std::string whole = slurp(kFixtures / "survey.sav");
   ASSERT_GT(whole.size(), 256u);
   for (size_t n = 0; n < whole.size(); n += 64) {
@@ -235,7 +235,7 @@ TEST_F(Exchange, TruncatedSavFilesAreRefused) {
   }
 }
 
-TEST_F(Exchange, PsppFixtureKeepsLabelsAndMissingValues) {
+TEST_F(DataExchange, PsppFixtureKeepsLabelsAndMissingValues) {
   for (const char* fixture : {"survey.sav", "survey.zsav"}) {
     SCOPED_TRACE(fixture);
     fs::remove_all(path("db"));
@@ -264,7 +264,7 @@ TEST_F(Exchange, PsppFixtureKeepsLabelsAndMissingValues) {
   }
 }
 
-TEST_F(Exchange, PortableAndTransportFiles) {
+TEST_F(DataExchange, PortableAndTransportFiles) {
   ASSERT_EQ(tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db")).status, 0);
   int objects = 0;
   const auto original = read_db(path("db"), objects);
@@ -288,7 +288,7 @@ TEST_F(Exchange, PortableAndTransportFiles) {
   }
 }
 
-TEST_F(Exchange, StatisticsFileBeyondTheObjectLimit) {
+TEST_F(DataExchange, StatisticsFileBeyondTheObjectLimit) {
   DataColumn c;
   c.name = "X";
   c.continuous = true;
@@ -300,7 +300,7 @@ TEST_F(Exchange, StatisticsFileBeyondTheObjectLimit) {
   EXPECT_FALSE(fs::exists(path("db")));
 }
 
-TEST_F(Exchange, ExportAndReadBack) {
+TEST_F(DataExchange, ExportAndReadBack) {
   ASSERT_EQ(tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db")).status, 0);
   int objects = 0;
   const auto original = read_db(path("db"), objects);
@@ -344,7 +344,7 @@ TEST_F(Exchange, ExportAndReadBack) {
   EXPECT_EQ(r.err, "tavo: " + path("x.xls") + ": the export writes .csv, .sav or .dta files\n");
 }
 
-TEST_F(Exchange, PsppReadsTheExportedSav) {
+TEST_F(DataExchange, PsppReadsTheExportedSav) {
   if (std::system("command -v pspp >/dev/null 2>&1") != 0) GTEST_SKIP() << "pspp is not installed";
   ASSERT_EQ(tavo("--import " + (kCsv / "titanic.csv").string() + " --into " + path("db")).status, 0);
   ASSERT_EQ(tavo("--export " + path("db") + " --to " + path("t.sav")).status, 0);
