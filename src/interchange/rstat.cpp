@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "database/globals.h"
@@ -48,6 +49,7 @@ struct ReadContext {
   SourceTable* t = nullptr;
   std::vector<std::string> set_of;  // per variable: its value-label set
   std::vector<std::vector<std::pair<double, double>>> missing;  // user-missing ranges
+  std::vector<char> string_missing;  // a string variable with user-missing values
   std::unordered_map<std::string, std::map<double, std::string>> sets;
   std::vector<std::vector<double>> values;  // per numeric variable and row
   std::vector<std::unordered_map<std::string, int>> texts;
@@ -85,12 +87,15 @@ int on_variable(int index, readstat_variable_t* v, const char* val_labels, void*
     c->values.resize(static_cast<size_t>(index) + 1);
     c->texts.resize(static_cast<size_t>(index) + 1);
     c->missing.resize(static_cast<size_t>(index) + 1);
+    c->string_missing.resize(static_cast<size_t>(index) + 1);
   }
   for (int k = 0; k < readstat_variable_get_missing_ranges_count(v); ++k) {
     const readstat_value_t lo = readstat_variable_get_missing_range_lo(v, k);
     const readstat_value_t hi = readstat_variable_get_missing_range_hi(v, k);
     if (readstat_value_type_class(lo) == READSTAT_TYPE_CLASS_NUMERIC)
       c->missing[static_cast<size_t>(index)].emplace_back(readstat_double_value(lo), readstat_double_value(hi));
+    else
+      c->string_missing[static_cast<size_t>(index)] = 1;
   }
   SourceColumn& col = c->t->cols[static_cast<size_t>(index)];
   col.index.assign(static_cast<size_t>(c->rows_expected), -1);
@@ -116,6 +121,17 @@ int on_value_label(const char* set, readstat_value_t value, const char* label, v
   return READSTAT_HANDLER_OK;
 }
 
+// The number of a numeric value, read from the value itself.
+double number_of(const readstat_value_t& value) {
+  switch (value.type) {
+    case READSTAT_TYPE_INT8: return value.v.i8_value;
+    case READSTAT_TYPE_INT16: return value.v.i16_value;
+    case READSTAT_TYPE_INT32: return value.v.i32_value;
+    case READSTAT_TYPE_FLOAT: return value.v.float_value;
+    default: return value.v.double_value;
+  }
+}
+
 int on_value(int obs, readstat_variable_t* v, readstat_value_t value, void* p) {
   auto* c = static_cast<ReadContext*>(p);
   if (obs >= kMaxObjects) {
@@ -124,31 +140,49 @@ int on_value(int obs, readstat_variable_t* v, readstat_value_t value, void* p) {
   }
   const int vi = readstat_variable_get_index(v);
   if (vi < 0 || static_cast<size_t>(vi) >= c->t->cols.size()) return READSTAT_HANDLER_OK;
-  SourceColumn& col = c->t->cols[static_cast<size_t>(vi)];
-  if (col.index.size() <= static_cast<size_t>(obs)) col.index.resize(static_cast<size_t>(obs) + 1, -1);
+  const auto k = static_cast<size_t>(vi);
+  const auto row = static_cast<size_t>(obs);
+  SourceColumn& col = c->t->cols[k];
+  if (col.index.size() <= row) col.index.resize(row + 1, -1);
   if (obs + 1 > c->t->rows) c->t->rows = obs + 1;
-  if (readstat_value_is_missing(value, v)) return READSTAT_HANDLER_OK;
-  if (readstat_value_type_class(value) == READSTAT_TYPE_CLASS_STRING) {
-    const char* s = readstat_string_value(value);
-    if (!s || !*s) return READSTAT_HANDLER_OK;
-    std::string text = from_utf8(s);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.empty()) return READSTAT_HANDLER_OK;
-    auto& m = c->texts[static_cast<size_t>(vi)];
-    auto it = m.find(text);
-    if (it == m.end()) {
-      it = m.emplace(text, static_cast<int>(col.texts.size())).first;
-      col.texts.push_back(text);
-    }
-    col.index[static_cast<size_t>(obs)] = it->second;
+  if (value.is_system_missing || value.is_tagged_missing) return READSTAT_HANDLER_OK;
+  if (value.type == READSTAT_TYPE_STRING || value.type == READSTAT_TYPE_STRING_REF) {
+    if (c->string_missing[k] && readstat_value_is_defined_missing(value, v)) return READSTAT_HANDLER_OK;
+    const char* s = value.v.string_value;
+    if (!s) return READSTAT_HANDLER_OK;
+    size_t n = std::strlen(s);
+    while (n > 0 && s[n - 1] == ' ') --n;
+    if (n == 0) return READSTAT_HANDLER_OK;
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(s[i]) < 0x80;
+    std::string recoded;
+    if (!ascii) recoded = to_codepage(s, n, is_utf8(s, n));
+    const std::string_view text = ascii ? std::string_view(s, n) : std::string_view(recoded);
     col.numeric = false;
-  } else {
-    // Numbered once the distinct values are known.
-    auto& values = c->values[static_cast<size_t>(vi)];
-    if (values.size() <= static_cast<size_t>(obs)) values.resize(static_cast<size_t>(obs) + 1);
-    values[static_cast<size_t>(obs)] = readstat_double_value(value);
-    col.index[static_cast<size_t>(obs)] = -2;
+    // A few categories are found faster by comparing than by hashing.
+    if (col.texts.size() <= 16)
+      for (size_t i = 0; i < col.texts.size(); ++i)
+        if (col.texts[i] == text) {
+          col.index[row] = static_cast<int>(i);
+          return READSTAT_HANDLER_OK;
+        }
+    auto& m = c->texts[k];
+    auto it = m.find(std::string(text));
+    if (it == m.end()) {
+      it = m.emplace(std::string(text), static_cast<int>(col.texts.size())).first;
+      col.texts.emplace_back(text);
+    }
+    col.index[row] = it->second;
+    return READSTAT_HANDLER_OK;
   }
+  const double x = number_of(value);
+  for (const auto& [lo, hi] : c->missing[k])
+    if (x >= lo && x <= hi) return READSTAT_HANDLER_OK;  // user-missing
+  // Numbered once the distinct values are known.
+  auto& values = c->values[k];
+  if (values.size() <= row) values.resize(row + 1);
+  values[row] = x;
+  col.index[row] = -2;
   return READSTAT_HANDLER_OK;
 }
 
