@@ -43,6 +43,7 @@ int vred();           // 52 data editor
 int matred();         // 53 matrix editor
 int delvar();         // 54 delete variables from the active set
 int delpasv();        // 55 delete variable files from a database
+int expdata();        // 57 active variables to a CSV, SPSS or Stata file
 int quit();           // 56, 60 quit: 1 when declined, else ends the program
 
 // A command whose module is not part of this build: says so in a warning
