@@ -449,7 +449,7 @@ std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable&
 
 std::string csv_read_file(const std::string& path, SourceTable& out) {
   FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return "cannot read " + path + ": " + std::strerror(errno);
+  if (!f) return std::string("the file cannot be read: ") + std::strerror(errno);
   std::string data;
   char buf[65536];
   size_t n;
@@ -457,12 +457,12 @@ std::string csv_read_file(const std::string& path, SourceTable& out) {
     data.append(buf, n);
     if (data.size() > (size_t(1) << 31)) {
       std::fclose(f);
-      return path + " is too large to import";
+      return "the file is too large to import";
     }
   }
   const bool bad = std::ferror(f);
   std::fclose(f);
-  if (bad) return "cannot read " + path;
+  if (bad) return "the file cannot be read";
   const bool tsv = path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".tsv") == 0;
   return csv_read(data.data(), data.size(), tsv, out);
 }

@@ -257,7 +257,7 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
   if (FILE* f = std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
   } else {
-    return "cannot read " + path + ": " + std::strerror(errno);
+    return std::string("the file cannot be read: ") + std::strerror(errno);
   }
   ReadContext c;
   c.t = &out;
@@ -288,10 +288,11 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
   }
   if (e != READSTAT_OK) {
     out = SourceTable{};
-    return "cannot read " + path + ": " + (c.library_error.empty() ? readstat_error_message(e) : c.library_error);
+    return "the file is damaged or not of the kind its name says (" +
+           (c.library_error.empty() ? std::string(readstat_error_message(e)) : c.library_error) + ")";
   }
-  if (out.cols.empty()) return path + " holds no variables";
-  if (out.rows == 0) return path + " holds no cases";
+  if (out.cols.empty()) return "the file holds no variables";
+  if (out.rows == 0) return "the file holds no cases";
   for (size_t i = 0; i < out.cols.size(); ++i) {
     SourceColumn& col = out.cols[i];
     col.index.resize(static_cast<size_t>(out.rows), -1);
@@ -384,7 +385,7 @@ std::string rstat_write_file(const std::string& path, const std::vector<DataColu
 
 std::string rstat_read_file(const std::string& path, SourceTable& out) {
   out = SourceTable{};
-  return "cannot read " + path + ": this tavo is built without ReadStat";
+  return "this tavo is built without ReadStat, which reads " + path;
 }
 
 std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>&, int) {
