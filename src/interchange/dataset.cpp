@@ -134,8 +134,8 @@ bool can_be_categories(const SourceColumn& c, std::string* why) {
   const int n = distinct_count(c);
   if (n <= kMaxCats) return true;
   if (why)
-    *why = "column " + quoted(c.header) + " has " + std::to_string(n) +
-           " distinct values; a category variable holds at most " + std::to_string(kMaxCats) + " categories";
+    *why = quoted(c.header) + " has " + std::to_string(n) + " distinct values; a variable holds at most " +
+           std::to_string(kMaxCats) + " categories";
   return false;
 }
 

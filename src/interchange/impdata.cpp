@@ -167,7 +167,8 @@ int preview(const SourceTable& t, int freq, const std::vector<std::string>& take
     if (CL == kSpace && cur != freq && c.kind != kKindDrop) {
       // Categories <-> continuous; refused with the reason when the column
       // cannot be the other kind.
-      const bool now_cont = c.error.empty() ? c.var.continuous : automatic_kind(t.cols[static_cast<size_t>(cur)]) == kKindContinuous;
+      const ColumnKind now = c.kind != kKindAuto ? c.kind : automatic_kind(t.cols[static_cast<size_t>(cur)]);
+      const bool now_cont = now == kKindContinuous;
       const ColumnKind old = c.kind;
       c.kind = now_cont ? kKindCategories : kKindContinuous;
       std::string why;

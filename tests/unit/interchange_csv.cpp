@@ -197,14 +197,14 @@ TEST(CsvColumns, TenThousandDistinctValues) {
   for (int i = 0; i < 10000; ++i) texts += "w" + std::to_string(i) + "," + std::to_string(i) + "\n";
   std::string error;
   build(texts, {}, &error);
-  EXPECT_EQ(error, "column \"word\" has 10000 distinct values; a category variable holds at most 320 categories");
+  EXPECT_EQ(error, "\"word\" has 10000 distinct values; a variable holds at most 320 categories");
   // The numbers are offered as continuous, and refused as categories.
   auto cols = build(texts, {kKindDrop});
   ASSERT_EQ(cols.size(), 1u);
   EXPECT_TRUE(cols[0].continuous);
   build(texts, {kKindDrop, kKindCategories}, &error);
   EXPECT_EQ(error,
-            "column \"number\" has 10000 distinct values; a category variable holds at most 320 categories "
+            "\"number\" has 10000 distinct values; a variable holds at most 320 categories "
             "(import it as continuous)");
 }
 

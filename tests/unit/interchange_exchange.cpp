@@ -212,7 +212,7 @@ TEST_F(DataExchange, BadInputWritesNothing) {
       {"header.csv", "a,b\n", "the file has a header row and no data"},
       {"ragged.csv", "a,b\n1,2\n3\n", "line 3 has 1 fields where line 1 has 2"},
       {"garbage.csv", std::string("\x7f" "ELF\x02\x01\x01\x00\x00", 9), "not a text file: byte 0x02 on line 1"},
-      {"distinct.csv", distinct, "column \"word\" has 10000 distinct values; a category variable holds at most 320 categories"},
+      {"distinct.csv", distinct, "\"word\" has 10000 distinct values; a variable holds at most 320 categories"},
   };
   for (const Case& c : cases) {
     std::ofstream(path(c.file), std::ios::binary) << c.data;
