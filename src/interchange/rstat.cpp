@@ -198,18 +198,10 @@ struct MemoryFile {
   size_t pos = 0;
 };
 
-int mem_open(const char* path, void* io) {
-  auto* m = static_cast<MemoryFile*>(io);
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return -1;
-  m->data.clear();
-  m->pos = 0;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) m->data.append(buf, n);
-  const bool bad = std::ferror(f);
-  std::fclose(f);
-  return bad ? -1 : 0;
+// The bytes are in place before the parse starts.
+int mem_open(const char*, void* io) {
+  static_cast<MemoryFile*>(io)->pos = 0;
+  return 0;
 }
 
 int mem_close(void*) { return 0; }
@@ -227,6 +219,7 @@ readstat_off_t mem_seek(readstat_off_t offset, readstat_io_flags_t whence, void*
 ssize_t mem_read(void* buf, size_t nbyte, void* io) {
   auto* m = static_cast<MemoryFile*>(io);
   const size_t n = std::min(nbyte, m->data.size() - m->pos);
+  if (n == 0) return 0;  // the parser may ask for nothing, into no buffer
   std::memcpy(buf, m->data.data() + m->pos, n);
   m->pos += n;
   return static_cast<ssize_t>(n);
@@ -254,21 +247,33 @@ bool rstat_writable(const std::string& path) { return has_ext(path, ".sav") || h
 
 std::string rstat_read_file(const std::string& path, SourceTable& out) {
   out = SourceTable{};
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    return std::string("the file cannot be read: ") + std::strerror(errno);
-  }
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string("the file cannot be read: ") + std::strerror(errno);
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.append(buf, n);
+  const bool bad = std::ferror(f);
+  std::fclose(f);
+  if (bad) return "the file cannot be read";
+  const char* ext = std::strrchr(path.c_str(), '.');
+  return rstat_read_bytes(std::move(data), ext ? ext : "", out);
+}
+
+std::string rstat_read_bytes(std::string data, const std::string& ext, SourceTable& out) {
+  out = SourceTable{};
+  const std::string path = "file" + ext;
   ReadContext c;
   c.t = &out;
   readstat_parser_t* parser = readstat_parser_init();
-  if (!parser) return "no memory to read " + path;
+  if (!parser) return "no memory to read the file";
   readstat_set_metadata_handler(parser, on_metadata);
   readstat_set_variable_handler(parser, on_variable);
   readstat_set_value_label_handler(parser, on_value_label);
   readstat_set_value_handler(parser, on_value);
   readstat_set_error_handler(parser, on_error);
   MemoryFile memory;
+  memory.data = std::move(data);
   readstat_set_open_handler(parser, mem_open);
   readstat_set_close_handler(parser, mem_close);
   readstat_set_seek_handler(parser, mem_seek);
@@ -301,7 +306,8 @@ std::string rstat_read_file(const std::string& path, SourceTable& out) {
     // The distinct numbers ascending, and each row's index among them.
     std::vector<double> present;
     present.reserve(c.values[i].size());
-    for (size_t r = 0; r < c.values[i].size(); ++r)
+    // Rows announced by the header but never given are missing.
+    for (size_t r = 0; r < c.values[i].size() && r < col.index.size(); ++r)
       if (col.index[r] == -2) present.push_back(c.values[i][r]);
     number_column(col, present);
     auto it = c.sets.find(c.set_of[i]);
@@ -386,6 +392,11 @@ std::string rstat_write_file(const std::string& path, const std::vector<DataColu
 std::string rstat_read_file(const std::string& path, SourceTable& out) {
   out = SourceTable{};
   return "this tavo is built without ReadStat, which reads " + path;
+}
+
+std::string rstat_read_bytes(std::string, const std::string& ext, SourceTable& out) {
+  out = SourceTable{};
+  return "this tavo is built without ReadStat, which reads " + ext + " files";
 }
 
 std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>&, int) {

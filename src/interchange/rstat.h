@@ -16,4 +16,6 @@ bool rstat_writable(const std::string& path);
 
 // Empty error on success.
 std::string rstat_read_file(const std::string& path, SourceTable& out);
+// The same from the bytes of a file whose extension (".sav", ...) is `ext`.
+std::string rstat_read_bytes(std::string data, const std::string& ext, SourceTable& out);
 std::string rstat_write_file(const std::string& path, const std::vector<DataColumn>& cols, int objects);

@@ -344,6 +344,29 @@ TEST_F(DataExchange, ExportAndReadBack) {
   EXPECT_EQ(r.err, "tavo: " + path("x.xls") + ": the export writes .csv, .sav or .dta files\n");
 }
 
+TEST(StatisticsFiles, DamagedBytesAreRefused) {
+  // A damaged Stata header on which the parser asks for zero bytes into no
+  // buffer, empty files and text given as statistics files.
+  const std::string damaged_dta(
+      "\x73\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x50\x41\x52\x54\x59\x20\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x67\x9e\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xca\x00\x00\x00\x00\x01\x00\x01\x3f\x00\x00\x00\x00"
+      "\x05\x00\x00\x00\x00\x2f\x4e\x3e\x3c\x6c\x61\x62\x65\x6c\x3e\x00\x00\x3c\x2f\x6c\x00\x00\x3c\x6c"
+      "\x61\x62\x65\x6c\x3e\x00\x00\x3c\x2f\x6c\x61\x62\xff\xff\xff\xff\xff\xff\xff",
+      115);
+  struct Case {
+    const char* ext;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {{".dta", damaged_dta}, {".sav", ""},    {".dta", ""},       {".por", ""},
+                                   {".xpt", "x"},         {".sav", "a,b\n1,2\n"}, {".sas7bdat", "not sas"}};
+  for (const Case& c : cases) {
+    SourceTable t;
+    EXPECT_NE(rstat_read_bytes(c.bytes, c.ext, t), "") << c.ext << " " << c.bytes.size();
+    EXPECT_TRUE(t.cols.empty());
+  }
+}
+
 TEST_F(DataExchange, PsppReadsTheExportedSav) {
   if (std::system("command -v pspp >/dev/null 2>&1") != 0) GTEST_SKIP() << "pspp is not installed";
   ASSERT_EQ(tavo("--import " + (kCsv / "titanic.csv").string() + " --into " + path("db")).status, 0);
