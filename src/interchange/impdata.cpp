@@ -36,7 +36,7 @@ constexpr int kUp = 72, kDown = 80, kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 8
 // Lexicon entries of this command.
 constexpr int kLexHeader = 660, kLexCategories = 661, kLexContinuous = 662, kLexDropped = 663,
               kLexHint = 664, kLexCannotRead = 665, kLexOnlyNumbers = 666, kLexFix = 667,
-              kLexWritten = 668;
+              kLexWritten = 668, kLexFrequencies = 670;
 
 std::string native(const std::string& path) {
   std::string n;
@@ -108,7 +108,7 @@ void draw(const SourceTable& t, int freq, const std::vector<Preview>& p, int cur
     if (src.size() > 12) src.resize(12);
     std::string kind, name, what, miss;
     if (j == freq) {
-      kind = "Freq";
+      kind = lex(kLexFrequencies);
     } else if (c.kind == kKindDrop) {
       kind = lex(kLexDropped);
     } else if (!c.error.empty()) {
