@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kCsv = fs::path(TAVO_SOURCE_DIR) / "data" / "csv";
+// survey.sav and survey.zsav, made by PSPP with tests/data/make_survey_sav.sh.
 const fs::path kFixtures = fs::path(TAVO_SOURCE_DIR) / "tests" / "data";
 
 struct Outcome {
