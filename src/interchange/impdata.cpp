@@ -225,7 +225,6 @@ int import_data(int code) {
     const int r = pick_file(kMask, file);
     if (r != 1) return r == 0 ? 0 : code;
     SourceTable t;
-    online_help(lex(31));
     std::string error = read_data_file(native(file), t);
     if (!error.empty()) {
       warn((std::string(lex(kLexCannotRead)) + " " + error).c_str());
@@ -242,6 +241,7 @@ int import_data(int code) {
       if (answer < 0) break;
       // The database: the current one, or another (new) directory.
       workarea_set();
+      online_help(lex(19));
       char path[80];
       std::snprintf(path, sizeof path, "%s", PATHSD);
       int none = 0;
