@@ -138,7 +138,7 @@ void draw(const SourceTable& t, int freq, const std::vector<Preview>& p, int cur
 }
 
 // The preview and its keys: 1 confirmed, 0 left (F10 or a hot key), -1 Esc.
-int preview(const SourceTable& t, int freq, const std::vector<std::string>& taken, std::vector<Preview>& p) {
+int preview(const SourceTable& t, int& freq, const std::vector<std::string>& taken, std::vector<Preview>& p) {
   int cur = freq == 0 && t.cols.size() > 1 ? 1 : 0, first = 0;
   const int n = static_cast<int>(t.cols.size());
   make_previews(t, freq, taken, p);
@@ -184,8 +184,10 @@ int preview(const SourceTable& t, int freq, const std::vector<std::string>& take
       make_previews(t, freq, taken, p);
       continue;
     }
-    if (CL == 0 && CH == kDel && cur != freq) {
-      c.kind = c.kind == kKindDrop ? kKindAuto : kKindDrop;
+    if (CL == 0 && CH == kDel) {
+      // Del on the frequency column makes it an ordinary column.
+      if (cur == freq) freq = -1;
+      else c.kind = c.kind == kKindDrop ? kKindAuto : kKindDrop;
       make_previews(t, freq, taken, p);
       continue;
     }
@@ -231,7 +233,7 @@ int import_data(int code) {
       if (!ifsmth(-1, "50")) return IND4 ? code : 0;
       continue;
     }
-    const int freq = find_freq_column(t, "", error);
+    int freq = find_freq_column(t, "", error);
     DbInfo info;
     db_inspect(native(PATHSD), info);
     std::vector<Preview> p(t.cols.size());
