@@ -100,7 +100,8 @@ int run_import(const ExchangeOptions& o, FILE* out, FILE* err) {
       if (c < 0) return fail(err, o.import_file + ": no column named \"" + n + "\"");
       kinds[static_cast<size_t>(c)] = pass ? kKindContinuous : kKindCategories;
     }
-  const int freq = find_freq_column(t, o.freq, error);
+  // "--freq -": no frequency column, even one named Freq, Count or n.
+  const int freq = o.freq == "-" ? -1 : find_freq_column(t, o.freq, error);
   if (freq == -2) return fail(err, o.import_file + ": " + error);
   std::string into = o.into;
   if (into.empty()) into = fs::path(o.import_file).stem().string();

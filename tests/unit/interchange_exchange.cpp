@@ -175,6 +175,12 @@ TEST_F(DataExchange, OptionsChooseKindsAndFrequencies) {
   EXPECT_EQ(objects, 3);
   ASSERT_EQ(cols.size(), 3u);
   EXPECT_EQ(cols[2].labels, (std::vector<std::string>{"0", "1", "2"}));
+  // "--freq -": the column named n is a variable like the others.
+  std::ofstream(path("n.csv")) << "a,n\nx,2\ny,1\n";
+  r = tavo("--import " + path("n.csv") + " --into " + path("db4") + " --freq -");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_db(path("db4"), objects).size(), 2u);
+  EXPECT_EQ(objects, 2);
   r = tavo("--import " + csv + " --into " + path("db3") + " --categories nosuch");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "tavo: " + csv + ": no column named \"nosuch\"\n");
