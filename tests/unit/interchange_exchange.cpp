@@ -25,6 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Statistics files need ReadStat; a build without it skips those tests.
+#ifdef TAVO_HAVE_READSTAT
+#define REQUIRE_READSTAT() (void)0
+#else
+#define REQUIRE_READSTAT() GTEST_SKIP() << "built without ReadStat"
+#endif
+
 const fs::path kCsv = fs::path(TAVO_SOURCE_DIR) / "data" / "csv";
 // survey.sav and survey.zsav, made by PSPP with tests/data/make_survey_sav.sh.
 const fs::path kFixtures = fs::path(TAVO_SOURCE_DIR) / "tests" / "data";
@@ -231,6 +238,7 @@ TEST_F(DataExchange, BadInputWritesNothing) {
 }
 
 TEST_F(DataExchange, TruncatedSavFilesAreRefused) {
+  REQUIRE_READSTAT();
   const std::string whole = slurp(kFixtures / "survey.sav");
   ASSERT_GT(whole.size(), 256u);
   for (size_t n = 0; n < whole.size(); n += 64) {
@@ -243,6 +251,7 @@ TEST_F(DataExchange, TruncatedSavFilesAreRefused) {
 }
 
 TEST_F(DataExchange, PsppFixtureKeepsLabelsAndMissingValues) {
+  REQUIRE_READSTAT();
   for (const char* fixture : {"survey.sav", "survey.zsav"}) {
     SCOPED_TRACE(fixture);
     fs::remove_all(path("db"));
@@ -272,6 +281,7 @@ TEST_F(DataExchange, PsppFixtureKeepsLabelsAndMissingValues) {
 }
 
 TEST_F(DataExchange, PortableAndTransportFiles) {
+  REQUIRE_READSTAT();
   ASSERT_EQ(tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db")).status, 0);
   int objects = 0;
   const auto original = read_db(path("db"), objects);
@@ -296,6 +306,7 @@ TEST_F(DataExchange, PortableAndTransportFiles) {
 }
 
 TEST_F(DataExchange, StatisticsFileBeyondTheObjectLimit) {
+  REQUIRE_READSTAT();
   DataColumn c;
   c.name = "X";
   c.continuous = true;
@@ -308,6 +319,7 @@ TEST_F(DataExchange, StatisticsFileBeyondTheObjectLimit) {
 }
 
 TEST_F(DataExchange, ExportAndReadBack) {
+  REQUIRE_READSTAT();
   ASSERT_EQ(tavo("--import " + (kFixtures / "survey.sav").string() + " --into " + path("db")).status, 0);
   int objects = 0;
   const auto original = read_db(path("db"), objects);
@@ -352,6 +364,7 @@ TEST_F(DataExchange, ExportAndReadBack) {
 }
 
 TEST(StatisticsFiles, DamagedBytesAreRefused) {
+  REQUIRE_READSTAT();
   // A damaged Stata header on which the parser asks for zero bytes into no
   // buffer, empty files and text given as statistics files.
   const std::string damaged_dta(
@@ -375,6 +388,7 @@ TEST(StatisticsFiles, DamagedBytesAreRefused) {
 }
 
 TEST_F(DataExchange, PsppReadsTheExportedSav) {
+  REQUIRE_READSTAT();
   if (std::system("command -v pspp >/dev/null 2>&1") != 0) GTEST_SKIP() << "pspp is not installed";
   ASSERT_EQ(tavo("--import " + (kCsv / "titanic.csv").string() + " --into " + path("db")).status, 0);
   ASSERT_EQ(tavo("--export " + path("db") + " --to " + path("t.sav")).status, 0);
