@@ -274,6 +274,27 @@ std::string to_codepage(const char* data, size_t size, bool utf8) {
 
 std::string csv_read(const char* data, size_t size, bool tab_first, SourceTable& out) {
   out = SourceTable{};
+  // UTF-16 with its byte order mark (as spreadsheets save "Unicode text")
+  // becomes UTF-8 first.
+  std::string from16;
+  if (size >= 2 && ((data[0] == '\xFF' && data[1] == '\xFE') || (data[0] == '\xFE' && data[1] == '\xFF'))) {
+    const bool little = data[0] == '\xFF';
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 2; i + 1 < size; i += 2) {
+      char32_t u = little ? (p[i] | (p[i + 1] << 8)) : ((p[i] << 8) | p[i + 1]);
+      if (u >= 0xD800 && u <= 0xDBFF && i + 3 < size) {
+        const char32_t lo = little ? (p[i + 2] | (p[i + 3] << 8)) : ((p[i + 2] << 8) | p[i + 3]);
+        if (lo >= 0xDC00 && lo <= 0xDFFF) {
+          u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+          i += 2;
+        }
+      }
+      if (u >= 0xD800 && u <= 0xDFFF) u = '?';
+      pc::append_utf8(from16, u);
+    }
+    data = from16.data();
+    size = from16.size();
+  }
   if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) {
     data += 3;
     size -= 3;

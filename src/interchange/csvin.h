@@ -1,6 +1,7 @@
 // Reading CSV and TSV files (RFC 4180 quoting) into a SourceTable: the
 // character set (UTF-8, else Latin-1) recoded to the installation's code
-// page, the delimiter and the header row detected, distinct texts of each
+// page (UTF-16 with a byte order mark is read too), the delimiter and the
+// header row detected, distinct texts of each
 // column in order of first appearance, empty cells and NA missing.
 #pragma once
 #include <cstddef>

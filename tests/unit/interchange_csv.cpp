@@ -114,6 +114,19 @@ TEST(CsvRead, CharacterSets) {
   SourceTable t;
   ASSERT_EQ(csv_read(latin1.data(), latin1.size(), false, t), "");
   EXPECT_TRUE(t.latin1);
+  // UTF-16 with a byte order mark, little and big endian.
+  for (bool little : {true, false}) {
+    const std::u16string text = u"town\tn\r\nCaf\u00e9\t1\r\n";
+    std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (char16_t ch : text) {
+      const char lo = static_cast<char>(ch & 0xFF), hi = static_cast<char>(ch >> 8);
+      bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    ASSERT_EQ(csv_read(bytes.data(), bytes.size(), false, t), "") << little;
+    EXPECT_EQ(t.delimiter, '\t');
+    EXPECT_EQ(t.cols[0].header, "town");
+    EXPECT_EQ(t.cols[0].texts[0], "Caf\x82");
+  }
   // A character the code page lacks becomes "?".
   const std::string euro = "c\n\xE2\x82\xAC" "5\n";
   ASSERT_EQ(csv_read(euro.data(), euro.size(), false, t), "");
