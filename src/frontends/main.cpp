@@ -15,6 +15,7 @@
 
 #include "frontends/script/script.h"
 #include "frontends/terminal/terminal.h"
+#include "interchange/xcli.h"
 #include "platform/frontend.h"
 #include "platform/ports.h"
 #include "shell/globals.h"
@@ -35,6 +36,14 @@ constexpr char kUsage[] =
     "  --dir DIR           use DIR as the installation directory\n"
     "  --keys FILE         run headless from a key script ('-' reads standard input)\n"
     "  --out DIR           where a key script's graphics screens are written\n"
+    "  --import FILE [--into DIR] [--freq NAME] [--categories A,B] [--continuous C]\n"
+    "                      read a .csv/.tsv/.txt, .sav/.zsav/.por, .dta, .sas7bdat or\n"
+    "                      .xpt file into new variables of the database in DIR\n"
+    "                      (default: a directory named after the file), then exit;\n"
+    "                      --freq - takes no column as frequencies\n"
+    "  --export DIR --to FILE [--vars A,B] [--codes]\n"
+    "                      write the database in DIR to FILE.csv, .sav or .dta\n"
+    "                      (--codes: category codes instead of names in a CSV)\n"
     "  --version           show the version\n"
     "  --help              show this help\n"
     "Without --dir, TAVO uses the current directory when it holds lxn.tvo, else\n"
@@ -44,6 +53,7 @@ constexpr char kUsage[] =
 struct Options {
   std::string dir, keys, out;
   bool terminal = false, window = false;
+  ExchangeOptions exchange;
 };
 
 int fail(const std::string& msg, int status = 1) {
@@ -121,11 +131,32 @@ int main(int argc, char** argv) {
     } else if (a == "--dir" || a == "--keys" || a == "--out") {
       std::string& dst = a == "--dir" ? o.dir : a == "--keys" ? o.keys : o.out;
       if (!value(dst)) return fail("option " + a + " needs a value\n" + kUsage, 64);
+    } else if (a == "--import" || a == "--into" || a == "--freq" || a == "--export" || a == "--to") {
+      ExchangeOptions& x = o.exchange;
+      std::string& dst = a == "--import" ? x.import_file : a == "--into" ? x.into : a == "--freq" ? x.freq
+                         : a == "--export" ? x.export_dir : x.to;
+      if (!value(dst)) return fail("option " + a + " needs a value\n" + kUsage, 64);
+    } else if (a == "--categories" || a == "--continuous" || a == "--vars") {
+      std::string list;
+      if (!value(list)) return fail("option " + a + " needs a value\n" + kUsage, 64);
+      ExchangeOptions& x = o.exchange;
+      auto& dst = a == "--categories" ? x.categories : a == "--continuous" ? x.continuous : x.vars;
+      for (auto& n : split_names(list)) dst.push_back(n);
+    } else if (a == "--codes") {
+      o.exchange.codes = true;
     } else {
       return fail("unknown option " + a + "\n" + kUsage, 64);
     }
   }
   if (o.terminal && o.window) return fail("choose either --terminal or --window", 64);
+  // The data exchange of the command line runs without the screen.
+  const ExchangeOptions& x = o.exchange;
+  if (!x.import_file.empty() && !x.export_dir.empty()) return fail("choose either --import or --export", 64);
+  if (!x.import_file.empty()) return exchange_import(x, stdout, stderr);
+  if (!x.export_dir.empty()) return exchange_export(x, stdout, stderr);
+  if (!x.into.empty() || !x.freq.empty() || !x.categories.empty() || !x.continuous.empty())
+    return fail("--into, --freq, --categories and --continuous go with --import FILE", 64);
+  if (!x.to.empty() || !x.vars.empty() || x.codes) return fail("--to, --vars and --codes go with --export DIR", 64);
 
   // The key script is read before anything starts, so a bad line stops
   // the run before the program touches any file.

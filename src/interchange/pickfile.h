@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-// mask: the panel's pattern ("*.*", "*.sys"). On 1, `file` is the chosen
+// mask: the panel's pattern ("*.*", "*.sys"); a list such as "*.csv;*.sav". On 1, `file` is the chosen
 // path and PATHIMP its copy. 0 the user left (F10 or a hot key), -1 Esc.
 int pick_file(const char* mask, std::string& file);
 

@@ -390,6 +390,9 @@ uint16_t dos_time(int hour, int minute, int second) {
 }
 
 bool dos_match(std::string_view pattern, std::string_view name) {
+  // A list of patterns separated by ";" matches when one of them does.
+  if (const size_t semi = pattern.find(';'); semi != std::string_view::npos)
+    return dos_match(pattern.substr(0, semi), name) || dos_match(pattern.substr(semi + 1), name);
   if (pattern == "*.*" || pattern == "*") return true;
   if (glob_ci(pattern, name)) return true;
   bool has_dot = name.find('.') != std::string_view::npos;

@@ -37,10 +37,12 @@ int import_();        // 45 text import ("import" is reserved in modules)
 int read_table();     // 46 read a table file
 int doverlay();       // 47 data on disk / in memory
 int read_sys();       // 48 read an SPSS/PC+ system file
+int impdata();        // 50 a data file of another program into a database
 int cluster();        // 51 cluster analysis
 int vred();           // 52 data editor
 int matred();         // 53 matrix editor
 int delvar();         // 54 delete variables from the active set
 int delpasv();        // 55 delete variable files from a database
+int expdata();        // 57 active variables to a CSV, SPSS or Stata file
 int quit();           // 56, 60 quit: 1 when declined, else ends the program
 

@@ -48,7 +48,8 @@ constexpr Command kCommands[] = {
     {41, marchar, 3, true},       {42, envir, 4, false},       {44, param, 4, false},
     {45, import_, 1, false},      {46, read_table, 1, false},  {47, doverlay, 4, false},
     {48, read_sys, 1, false},     {51, cluster, 2, false},     {53, matred, 1, false},
-    {55, delpasv, 1, false},
+    {55, delpasv, 1, false},      {50, impdata, 1, false},
+    {57, expdata, 1, false},
 };
 
 const Command* find_command(int code) {

@@ -66,7 +66,7 @@ TEST_F(Loop, CodesWithoutACommandOpenTheirFirstItemOrRestart) {
     int code, next;
   };
   for (const Case& c : {Case{0, 1}, Case{1, 6}, Case{2, 16}, Case{4, 42}, Case{6, 5}, Case{27, 30}, Case{29, 34},
-                        Case{49, 26}, Case{50, 0}, Case{57, 0}, Case{59, 0}, Case{61, 0}, Case{64, 0},
+                        Case{49, 26}, Case{59, 0}, Case{61, 0}, Case{64, 0},
                         Case{1000, 0}, Case{-3, 0}}) {
     MET = c.code;
     dispatch();

@@ -16,7 +16,7 @@ namespace {
 
 using namespace uitest;
 
-constexpr uint16_t kAltX = 0x2D00, kAltT = 0x1400, kAlt1 = 0x7800, kAltMinus = 0x8200, kAltEquals = 0x8300,
+constexpr uint16_t kAltX = 0x2D00, kAltT = 0x1400, kAlt1 = 0x7800, kAltMinus = 0x8200, kAltEquals = 0x8300, kAltBracket = 0x1A00,
                    kCtrlF1 = 0x5E00;
 
 class Menu : public UiTest {
@@ -74,13 +74,15 @@ INSTANTIATE_TEST_SUITE_P(
         Walk{"LeftInALeftSubmenuOpensThePreviousMenu", 31, {kLeft}, 2},
         Walk{"AltKeyFromASubmenu", 5, {kAltT}, 16},
         Walk{"AltDigit", 52, {kAlt1}, 30},
-        Walk{"AltKeysWithoutNodeAreIgnored", 52, {kAltMinus, kAltEquals, kEnter}, 52},
+        Walk{"AltKeysWithoutNodeAreIgnored", 52, {kAltBracket, kEnter}, 52},
+        Walk{"AltMinusChoosesTheDataFileExport", 52, {kAltMinus}, 57},
+        Walk{"AltEqualsChoosesTheDataFileImport", 52, {kAltEquals}, 50},
         Walk{"F10LeavesForTheFirstNode", 5, {kF10}, 0},
         Walk{"DeclinedQuitStaysInTheMenu", 52, {kAltX, ch('n'), kEnter}, 52},
         Walk{"HelpThatIsMissingStaysInTheMenu", 52, {kF1, kEnter}, 52},
         Walk{"HeadingNodeStartsItsMenu", 3, {}, 3},
         Walk{"NodeOutsideTheTreeStartsAfresh", 99, {}, 1},
-        Walk{"UnusedNodeStartsAfresh", 50, {}, 1}),
+        Walk{"UnusedNodeStartsAfresh", 58, {}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Menu, HelpKeysInsideAnInformationScreenOpenTheFirstMenu) {
@@ -149,7 +151,7 @@ struct Hot {
 
 TEST_F(Menu, WhatCommResolvesAltKeys) {
   for (const Hot& h : {Hot{'a', 30, -2}, Hot{0, 2, -1}, Hot{0, 59, -1}, Hot{0, 26, -3}, Hot{0, 20, 16},
-                       Hot{0, 45, 56}, Hot{0, 120, 30}, Hot{0, 129, 44}, Hot{0, 131, -3}, Hot{0, 132, -3}}) {
+                       Hot{0, 45, 56}, Hot{0, 120, 30}, Hot{0, 129, 44}, Hot{0, 130, 57}, Hot{0, 131, 50}, Hot{0, 132, -3}}) {
     CL = h.cl;
     CH = h.ch;
     EXPECT_EQ(what_comm(), h.result) << "CL " << h.cl << " CH " << h.ch;
