@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,32 +13,121 @@
 #include "shell/globals.h"
 #include "ui/messages.h"
 
+namespace {
+
+// Objects handled together by the nearest-centre search.
+constexpr int kLanes = 16;
+typedef double Real4 __attribute__((vector_size(32)));
+typedef long long Mask4 __attribute__((vector_size(32)));
+
+// Squared distances of the kLanes objects of xb (q rows of kLanes values,
+// variable by variable) to centre c, into d: each lane is exactly the
+// scalar sum of (x - c)^2 in variable order from 0 (subtract, multiply,
+// add; no fused multiply-add). Q > 0 fixes q at compile time.
+template <int Q>
+__attribute__((always_inline)) inline void distances(const double* xb, int q, const double* c, Real4* d) {
+  constexpr int n = kLanes / 4;
+  const Real4 zero = {0, 0, 0, 0};
+  for (int h = 0; h < n; ++h) d[h] = zero;
+  const int qq = Q > 0 ? Q : q;
+  for (int v = 0; v < qq; ++v) {
+    const Real4 cv = zero + c[v];
+    const double* xv = xb + static_cast<long>(v) * kLanes;
+    for (int h = 0; h < n; ++h) {
+      Real4 x;
+      std::memcpy(&x, xv + 4 * h, sizeof x);
+      const Real4 t = x - cv;
+      d[h] = d[h] + t * t;
+    }
+  }
+}
+
+// One pass over blocks of kLanes objects: each block is laid out variable
+// by variable, its nearest centres are found with all lanes at once, and
+// its members are added to the sums in object order (so the sums are those
+// of an object-by-object pass). The choice is a select, not a branch:
+// strictly smaller wins, the running minimum starts at 1e60 and centres
+// are taken in order, so ties go to the lower index as one at a time.
+template <int Q>
+__attribute__((always_inline)) inline void assign_blocks(const double* x, const unsigned char* use, int no, int q,
+                                                         int k, const double* centres, int* sizes, double* sums,
+                                                         int* assign, double* block) {
+  constexpr int n = kLanes / 4;
+  const int qq = Q > 0 ? Q : q;
+  const Real4 zero = {0, 0, 0, 0}, huge = {1e60, 1e60, 1e60, 1e60};
+  for (int o0 = 0; o0 < no; o0 += kLanes) {
+    const int m = std::min(kLanes, no - o0);
+    for (int l = 0; l < kLanes; ++l) {
+      const double* xo = x + static_cast<long>(o0 + (l < m ? l : 0)) * qq;
+      for (int v = 0; v < qq; ++v) block[v * kLanes + l] = xo[v];
+    }
+    Real4 best[n], index[n], d[n];
+    for (int h = 0; h < n; ++h) {
+      best[h] = huge;
+      index[h] = zero;
+    }
+    for (int j = 0; j < k; ++j) {
+      distances<Q>(block, qq, centres + static_cast<long>(j) * qq, d);
+      const Real4 jd = zero + j;
+      for (int h = 0; h < n; ++h) {
+        const Mask4 closer = d[h] < best[h];
+        best[h] = closer ? d[h] : best[h];
+        index[h] = closer ? jd : index[h];
+      }
+    }
+    double found[kLanes];
+    std::memcpy(found, index, sizeof found);
+    for (int l = 0; l < m; ++l) {
+      const int o = o0 + l;
+      if (!use[o]) {
+        assign[o] = kNoClass;
+        continue;
+      }
+      const int at = static_cast<int>(found[l]);
+      assign[o] = at;
+      ++sizes[at];
+      double* s = sums + static_cast<long>(at) * qq;
+      const double* xo = x + static_cast<long>(o) * qq;
+      for (int v = 0; v < qq; ++v) s[v] += xo[v];
+    }
+  }
+}
+
+template <int... Qs>
+__attribute__((always_inline)) inline void assign_dispatch(const double* x, const unsigned char* use, int no,
+                                                           int q, int k, const double* centres, int* sizes,
+                                                           double* sums, int* assign, double* block) {
+  const bool fixed = ((q == Qs ? (assign_blocks<Qs>(x, use, no, q, k, centres, sizes, sums, assign, block), true)
+                               : false) ||
+                      ...);
+  if (!fixed) assign_blocks<0>(x, use, no, q, k, centres, sizes, sums, assign, block);
+}
+
+// The AVX2 copy is chosen at run time where the processor has it; the
+// baseline copy does the same operations in SSE2 and gives the same results.
+__attribute__((target("avx2"))) void assign_avx2(const double* x, const unsigned char* use, int no, int q, int k,
+                                                 const double* centres, int* sizes, double* sums, int* assign,
+                                                 double* block) {
+  assign_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, use, no, q, k, centres, sizes, sums, assign, block);
+}
+
+void assign_baseline(const double* x, const unsigned char* use, int no, int q, int k, const double* centres,
+                     int* sizes, double* sums, int* assign, double* block) {
+  assign_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, use, no, q, k, centres, sizes, sums, assign, block);
+}
+
+bool g_avx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void cluster_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"); }
+
 int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
                  double* sums, int* assign) {
   std::fill(sizes, sizes + k, 0);
   std::fill(sums, sums + static_cast<long>(k) * q, 0.0);
-  for (int o = 0; o < no; ++o) {
-    if (!use[o]) {
-      assign[o] = kNoClass;
-      continue;
-    }
-    const double* xo = x + static_cast<long>(o) * q;
-    double best = 1e60;
-    int at = 0;
-    for (int j = 0; j < k; ++j) {
-      const double* c = centres + static_cast<long>(j) * q;
-      double d = 0;
-      for (int v = 0; v < q; ++v) d += (xo[v] - c[v]) * (xo[v] - c[v]);
-      if (d < best) {
-        best = d;
-        at = j;
-      }
-    }
-    assign[o] = at;
-    ++sizes[at];
-    double* s = sums + static_cast<long>(at) * q;
-    for (int v = 0; v < q; ++v) s[v] += xo[v];
-  }
+  std::vector<double> block(static_cast<size_t>(q) * kLanes, 0.0);
+  (g_avx2 ? assign_avx2 : assign_baseline)(x, use, no, q, k, centres, sizes, sums, assign, block.data());
   int moved = 0;
   for (int j = 0; j < k; ++j) {
     if (sizes[j] == 0) continue;

@@ -15,6 +15,10 @@ constexpr int kNoClass = -1;
 int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
                  double* sums, int* assign);
 
+// Whether the passes use the AVX2 copy of the nearest-centre search where
+// the processor has it (the default); both copies give the same results.
+void cluster_kernel_avx2(bool on);
+
 // Removes cluster j of k (centres k x q, numbers, sizes): later clusters
 // move up keeping their numbers, assignments above j decrease by one.
 void drop_cluster(int j, int k, int q, double* centres, int* numbers, int* sizes, int* assign, int no);
