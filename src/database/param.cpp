@@ -46,19 +46,29 @@ void read_failure(int var, int obj) {
   warn1(t.c_str(), 3);
 }
 
-// Refill the buffer of var from obj on. false on a failed open, seek or read.
+// Refill the buffer so that it holds object obj: the whole variable in one
+// read when the buffer has room for it (a pass over the variable then opens
+// and reads its file once), else a block from obj on. false on a failed
+// open or read, or when the file ends before obj.
 bool refill(FileVar* f, int obj, size_t width, int nval) {
   const int fd = ::open(f->path.c_str(), O_RDONLY);
   if (fd < 0) return false;
+  const int start = f->capacity >= nval ? 0 : obj;
   int want = f->capacity;
-  if (want > nval - obj) want = nval - obj;
-  const ssize_t got = ::pread(fd, f->buffer, static_cast<size_t>(want) * width,
-                              static_cast<off_t>(f->offset + static_cast<long>(obj) * static_cast<long>(width)));
+  if (want > nval - start) want = nval - start;
+  const size_t bytes = static_cast<size_t>(want) * width;
+  const off_t at = static_cast<off_t>(f->offset + static_cast<long>(start) * static_cast<long>(width));
+  size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(fd, static_cast<char*>(f->buffer) + got, bytes - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
   ::close(fd);
-  if (got < static_cast<ssize_t>(width)) return false;
-  f->first = obj;
-  f->count = static_cast<int>(static_cast<size_t>(got) / width);
-  return true;
+  f->first = start;
+  f->count = static_cast<int>(got / width);
+  return obj < f->first + f->count;
 }
 
 std::string native_path(const std::string& dos) {
@@ -70,7 +80,14 @@ std::string native_path(const std::string& dos) {
 }  // namespace
 
 int disk_read_failed() { return g_failed; }
-void clear_disk_failure() { g_failed = 0; }
+// A new pass: the buffered values are read again from the files, once per
+// variable, so a pass sees the files as they are now.
+void clear_disk_failure() {
+  g_failed = 0;
+  if (!FV) return;
+  for (int i = 0; i < NV; ++i)
+    if (FV[i]) FV[i]->count = 0;
+}
 
 int get_ival(int var, int obj) {
   if (var < 0 || var >= NV) return IMISVAL;
@@ -143,7 +160,9 @@ int over_struct(int var) {
     return 0;
   }
   const size_t width = is_continuous(v) ? 8 : 2;
-  for (int cap = 100; cap >= 4 && !rec->buffer; cap /= 2) {
+  // Room for the whole variable when memory allows, else blocks of at
+  // least 4 values.
+  for (int cap = std::max(static_cast<int>(v->nval), 4); cap >= 4 && !rec->buffer; cap /= 2) {
     rec->buffer = _malloc(static_cast<size_t>(cap) * width, "param", 720);
     if (rec->buffer) rec->capacity = cap;
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -364,13 +365,20 @@ int newvar_in_overlay() {
     return 0;
   }
   auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
-  void* buf = rec ? _malloc(100 * (is_continuous(v) ? 8 : 2), "param", 720) : nullptr;
+  // Room for the whole variable (one read per pass), else blocks of 100.
+  const size_t width = is_continuous(v) ? 8 : 2;
+  int capacity = std::max(static_cast<int>(v->nval), 100);
+  void* buf = rec ? _malloc(static_cast<size_t>(capacity) * width, "param", 720) : nullptr;
+  if (rec && !buf) {
+    capacity = 100;
+    buf = _malloc(static_cast<size_t>(capacity) * width, "param", 720);
+  }
   if (!rec || !buf) {
     _free(rec, "param", 714);
     warn1(lex(16), 3);
     return 0;
   }
-  new (rec) FileVar{var_path(v->name), offset, 0, buf, 100, 0};
+  new (rec) FileVar{var_path(v->name), offset, 0, buf, capacity, 0};
   FV[NV] = rec;
   catalog_append(v->name, v->nval);
   return 1;
