@@ -165,6 +165,30 @@ int tvd_read_header(FILE* f, TvdHeader& h) {
   return h.offset > 0 ? 1 : 0;
 }
 
+int tvd_decode_values(const unsigned char* src, size_t bytes, bool continuous, void* dst, int n) {
+  if (n <= 0) return 0;
+  const size_t width = continuous ? 8 : 2;
+  const int count = static_cast<int>(std::min(bytes / width, static_cast<size_t>(n)));
+  // Little-endian in the file; assembled from bytes, which the compiler
+  // turns into plain loads on a little-endian machine.
+  if (continuous) {
+    auto* d = static_cast<double*>(dst);
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* p = src + static_cast<size_t>(i) * 8;
+      uint64_t u = 0;
+      for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
+      std::memcpy(d + i, &u, 8);
+    }
+  } else {
+    auto* d = static_cast<int*>(dst);
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* p = src + static_cast<size_t>(i) * 2;
+      d[i] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    }
+  }
+  return count;
+}
+
 int tvd_read_values(FILE* f, bool continuous, void* dst, int n) {
   if (n <= 0) return 0;
   const size_t width = continuous ? 8 : 2;
@@ -174,18 +198,9 @@ int tvd_read_values(FILE* f, bool continuous, void* dst, int n) {
   while (done < n) {
     const int want = n - done < kChunk ? n - done : kChunk;
     const size_t got = std::fread(buf, width, static_cast<size_t>(want), f);
-    for (size_t i = 0; i < got; ++i) {
-      const unsigned char* p = buf + i * width;
-      if (continuous) {
-        uint64_t u = 0;
-        for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
-        double d;
-        std::memcpy(&d, &u, 8);
-        static_cast<double*>(dst)[done + i] = d;
-      } else {
-        static_cast<int*>(dst)[done + i] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-      }
-    }
+    void* at = continuous ? static_cast<void*>(static_cast<double*>(dst) + done)
+                          : static_cast<void*>(static_cast<int*>(dst) + done);
+    tvd_decode_values(buf, got * width, continuous, at, static_cast<int>(got));
     done += static_cast<int>(got);
     if (static_cast<int>(got) < want) break;
   }
