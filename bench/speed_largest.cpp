@@ -52,10 +52,11 @@ void BM_KmeansLargest(benchmark::State& state) {
   std::vector<int> sizes(k0), numbers(k0), assign(no);
   for (auto _ : state) {
     centres = start;
+    ClusterBounds bounds;
     int k = k0;
     for (int i = 0; i < k0; ++i) numbers[i] = i + 1;
     for (int it = 0; it < passes; ++it) {
-      cluster_pass(x.data(), use.data(), no, q, k, centres.data(), sizes.data(), sums.data(), assign.data());
+      cluster_pass(x.data(), use.data(), no, q, k, centres.data(), sizes.data(), sums.data(), assign.data(), bounds);
       for (int j = 0; j < k;)
         if (sizes[j] == 0) drop_cluster(j, k--, q, centres.data(), numbers.data(), sizes.data(), assign.data(), no);
         else ++j;

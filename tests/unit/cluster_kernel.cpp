@@ -58,17 +58,24 @@ struct Passes {
   std::vector<int> moved;
 };
 
+enum Kernel { kReference, kBlocks, kBounds };
+
 // Up to 12 passes from the given centres, empty clusters dropped after
 // each pass as the command does.
-Passes iterate(bool reference, const std::vector<double>& x, const std::vector<unsigned char>& use, int q,
-            std::vector<double> centres) {
+Passes iterate(Kernel kernel, const std::vector<double>& x, const std::vector<unsigned char>& use, int q,
+               std::vector<double> centres) {
+  ClusterBounds bounds;
   const int no = static_cast<int>(use.size());
   int k = static_cast<int>(centres.size()) / q;
   Passes r{std::vector<int>(no), std::vector<int>(k), std::vector<int>(k), {}, std::vector<double>(centres.size()), {}};
   for (int j = 0; j < k; ++j) r.numbers[j] = j + 1;
   for (int it = 0; it < 12 && k > 0; ++it) {
-    const int moved = (reference ? reference_pass : cluster_pass)(x.data(), use.data(), no, q, k, centres.data(),
-                                                                  r.sizes.data(), r.sums.data(), r.assign.data());
+    double* c = centres.data();
+    const int moved =
+        kernel == kReference ? reference_pass(x.data(), use.data(), no, q, k, c, r.sizes.data(), r.sums.data(), r.assign.data())
+        : kernel == kBlocks  ? cluster_pass(x.data(), use.data(), no, q, k, c, r.sizes.data(), r.sums.data(), r.assign.data())
+                             : cluster_pass(x.data(), use.data(), no, q, k, c, r.sizes.data(), r.sums.data(),
+                                            r.assign.data(), bounds);
     r.moved.push_back(moved);
     for (int j = 0; j < k;)
       if (r.sizes[j] == 0) drop_cluster(j, k--, q, centres.data(), r.numbers.data(), r.sizes.data(), r.assign.data(), no);
@@ -141,16 +148,26 @@ TEST_P(ClusterKernel, SameResultsAsTheObjectByObjectPass) {
             const int o = j == 1 ? 0 : static_cast<int>(next_random(seed) % no);
             for (int v = 0; v < q; ++v) centres[static_cast<size_t>(j) * q + v] = x[static_cast<size_t>(o) * q + v];
           }
-          expect_same(iterate(false, x, use, q, centres), iterate(true, x, use, q, centres));
+          const Passes want = iterate(kReference, x, use, q, centres);
+          {
+            SCOPED_TRACE("blocks");
+            expect_same(iterate(kBlocks, x, use, q, centres), want);
+          }
+          {
+            SCOPED_TRACE("bounds");
+            expect_same(iterate(kBounds, x, use, q, centres), want);
+          }
         }
 }
 
 TEST_P(ClusterKernel, NoObjectTakesPart) {
   const std::vector<double> x = {1, 2, 3, 4, 5};
   const std::vector<unsigned char> use(5, 0);
-  const Passes r = iterate(false, x, use, 1, {1, 5});
-  EXPECT_EQ(r.assign, std::vector<int>(5, kNoClass));
-  EXPECT_TRUE(r.sizes.empty());  // both clusters dropped
+  for (Kernel kernel : {kBlocks, kBounds}) {
+    const Passes r = iterate(kernel, x, use, 1, {1, 5});
+    EXPECT_EQ(r.assign, std::vector<int>(5, kNoClass));
+    EXPECT_TRUE(r.sizes.empty());  // both clusters dropped
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ClusterKernel, ::testing::Values(true, false),
