@@ -202,9 +202,6 @@ constexpr int kBoundedCentres = 64;
 // starting minimum 1e60) never lets an object be skipped.
 constexpr double kSlack = 1e-8, kTiny = 1e-150, kLargest = 1e29;
 
-inline bool surely_nearer(double upper, double lower) {
-  return (upper < kLargest) & (upper * (1 + kSlack) + kTiny < lower * (1 - kSlack));
-}
 
 // Full searches of the objects in objs (m of them, up to kLanes): the
 // assignments and, when bounds are given, the new bounds.
@@ -253,6 +250,7 @@ int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k
     b.upper.resize(static_cast<size_t>(no));
     b.lower.resize(static_cast<size_t>(no));
     b.used.resize(kq);
+    b.queue.resize(static_cast<size_t>(no));
     block.assign(static_cast<size_t>(q) * kLanes, 0.0);
   } catch (const std::bad_alloc&) {
     b.valid = false;
@@ -279,32 +277,39 @@ int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k
       half[j] = 0.5 * std::sqrt(nearest);
     }
   }
+  // What every object's lower bound loses: the largest move of another centre.
+  double loses[kBoundedCentres] = {}, keep_below[kBoundedCentres] = {};
+  for (int j = 0; j < k; ++j) {
+    loses[j] = j == far ? second_shift : shift[far];
+    keep_below[j] = half[j] * (1 - kSlack);
+  }
   std::copy(centres, centres + kq, b.used.begin());
-  int objs[kLanes];
+  // The objects to measure again, then their searches in blocks.
+  int* queue = b.queue.data();
+  double* up = b.upper.data();
+  double* low = b.lower.data();
   int m = 0;
   for (int o = 0; o < no; ++o) {
     if (!use[o]) {
       assign[o] = kNoClass;
       continue;
     }
-    objs[m] = o;
-    if (!fresh) {
-      const int at = assign[o];
-      const double upper = b.upper[o] + shift[at];
-      const double lower = b.lower[o] - (at == far ? second_shift : shift[far]);
-      b.upper[o] = upper;
-      b.lower[o] = lower;
-      // An object surely nearer its centre keeps it: it is not queued.
-      m += !surely_nearer(upper, std::max(half[at], lower));
-    } else {
+    queue[m] = o;
+    if (fresh) {
       ++m;
+      continue;
     }
-    if (m == kLanes) {
-      search(x, objs, m, q, k, centres, block.data(), assign, &b);
-      m = 0;
-    }
+    const int at = assign[o];
+    const double upper = up[o] + shift[at];
+    const double lower = low[o] - loses[at];
+    up[o] = upper;
+    low[o] = lower;
+    // An object surely nearer its centre keeps it: it is not queued.
+    const double reach = upper * (1 + kSlack) + kTiny;
+    m += !((upper < kLargest) & ((reach < keep_below[at]) | (reach < lower * (1 - kSlack))));
   }
-  if (m) search(x, objs, m, q, k, centres, block.data(), assign, &b);
+  for (int i = 0; i < m; i += kLanes)
+    search(x, queue + i, std::min(kLanes, m - i), q, k, centres, block.data(), assign, &b);
   b.valid = true;
   b.k = k;
   b.q = q;

@@ -24,6 +24,7 @@ int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k
 // cluster dropped) or a first pass measures everything.
 struct ClusterBounds {
   std::vector<double> upper, lower, used;
+  std::vector<int> queue;  // room for the objects measured in a pass
   int k = 0, q = 0, no = 0;
   bool valid = false;
 };

@@ -131,7 +131,7 @@ TEST_P(ClusterKernel, SameResultsAsTheObjectByObjectPass) {
   for (const Kind& kind : kKinds)
     for (int q : {1, 2, 3, 5, 8, 9, 13})
       for (int no : {1, 2, 15, 16, 17, 100, 1001})
-        for (int k : {1, 2, 3, 10, 17}) {
+        for (int k : {1, 2, 3, 10, 17, 70}) {
           if (k > no) continue;
           SCOPED_TRACE(std::string(kind.what) + " q=" + std::to_string(q) + " no=" + std::to_string(no) +
                        " k=" + std::to_string(k));
