@@ -82,7 +82,7 @@ void BM_ImportTextLargest(benchmark::State& state) {
   std::vector<ImportColumn> cols(fields);
   for (int c = 0; c < fields; ++c) {
     cols[size_t(c)].pos = c;
-    cols[size_t(c)].miss = "0";
+    cols[size_t(c)].miss.assign(1, '0');  // "0"
     cols[size_t(c)].ival = values[size_t(c)].data();
   }
   for (auto _ : state) {
