@@ -381,7 +381,7 @@ int newvar_in_overlay() {
   }
   auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
   // Room for the whole variable (one read per pass), else blocks of 100.
-  const size_t width = is_continuous(v) ? 8 : 2;
+  const size_t width = is_continuous(v) ? sizeof(double) : sizeof(int) + 2;  // as the records of the switch
   int capacity = std::max(static_cast<int>(v->nval), 100);
   void* buf = rec ? _malloc(static_cast<size_t>(capacity) * width, "param", 720) : nullptr;
   if (rec && !buf) {

@@ -1,5 +1,7 @@
 // Data read from the variable files on demand: buffered reads, the switch
 // between memory and disk, and failures while reading.
+#include <fstream>
+
 #include "database/varfile.h"
 #include "db_fixture.h"
 #include "shell/commands.h"
@@ -55,6 +57,27 @@ TEST_F(Disk, APassReadsEachFileOnce) {
   EXPECT_TRUE(disk_read_failed());
   EXPECT_EQ(fe.waits.size(), before + 1);
   clear_disk_failure();
+}
+
+TEST_F(Disk, IndexesOutsideTheCategoriesReadAsMissing) {
+  make_saved(20);
+  ASSERT_EQ(doverlay(), MET);
+  {
+    std::fstream f(dir / "A.TVD", std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& [obj, code] : std::vector<std::pair<int, int>>{{1, 3}, {2, -3}, {4, 32767}, {5, 2}}) {
+      f.seekp(FV[0]->offset + 2 * obj);
+      const char b[2] = {static_cast<char>(code & 0xff), static_cast<char>((code >> 8) & 0xff)};
+      f.write(b, 2);
+    }
+  }
+  clear_disk_failure();
+  EXPECT_EQ(get_ival(0, 0), IMISVAL);  // stored missing
+  EXPECT_EQ(get_ival(0, 1), IMISVAL);
+  EXPECT_EQ(get_ival(0, 2), IMISVAL);
+  EXPECT_EQ(get_ival(0, 3), cat_values[3]);
+  EXPECT_EQ(get_ival(0, 4), IMISVAL);
+  EXPECT_EQ(get_ival(0, 5), 2);
+  EXPECT_FALSE(disk_read_failed());
 }
 
 TEST_F(Disk, ASmallBufferReadsInBlocksFromAnyObject) {
