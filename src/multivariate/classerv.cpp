@@ -118,9 +118,6 @@ void cluster_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"
 
 namespace {
 
-// Sizes and sums of the clusters from the assignments, members added in
-// object order; then every centre with members moves to their mean.
-// Returns 1 when a coordinate changed.
 // Each member's values added to its cluster's sums in object order, four
 // variables at a time where there are four (lane by lane the same
 // additions as one variable at a time).
@@ -162,6 +159,9 @@ void add_baseline(const double* x, const int* assign, int no, int q, int* sizes,
   add_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, assign, no, q, sizes, sums);
 }
 
+// Sizes and sums of the clusters from the assignments, members added in
+// object order; then every centre with members moves to their mean.
+// Returns 1 when a coordinate changed.
 int move_centres(const double* x, const int* assign, int no, int q, int k, double* centres, int* sizes,
                  double* sums) {
   std::fill(sizes, sizes + k, 0);

@@ -21,7 +21,8 @@ int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k
 // every other centre, and the centres these refer to. Objects whose bounds
 // show their centre is still nearest by a wide margin are not measured
 // again; the results are those of cluster_pass. A pass with another k (a
-// cluster dropped) or a first pass measures everything.
+// cluster dropped) or a first pass measures everything. One ClusterBounds
+// serves the passes over one set of data.
 struct ClusterBounds {
   std::vector<double> upper, lower, used;
   std::vector<int> queue;  // room for the objects measured in a pass

@@ -1,7 +1,9 @@
-// The vectorised nearest-centre pass against the object-by-object pass it
-// replaced: identical assignments, sizes, sums and centres, bit for bit,
-// on random data, ties, left-out objects, empty clusters and distances
-// beyond the running minimum's start, in both processor copies.
+// The nearest-centre passes (blocks of objects searched at once, and the
+// same with distance bounds kept between passes) against the
+// object-by-object pass they replaced: identical assignments, sizes, sums
+// and centres, bit for bit, on random data, ties, left-out objects, empty
+// clusters, tiny values and distances beyond the running minimum's start,
+// in both processor copies.
 #include <gtest/gtest.h>
 
 #include <cstdint>
