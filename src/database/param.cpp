@@ -75,7 +75,15 @@ bool refill(FileVar* f, int obj, int grd, int nval) {
   f->first = start;
   f->count = static_cast<int>(got / width);
   if (cont) {
-    tvd_decode_values(raw, got, true, f->buffer, f->count);  // in place: the same width
+    // In place: the same width. Little-endian bytes assembled into each
+    // double (nothing changes on a little-endian machine).
+    auto* d = static_cast<double*>(f->buffer);
+    for (int i = 0; i < f->count; ++i) {
+      const unsigned char* p = raw + static_cast<size_t>(i) * 8;
+      uint64_t u = 0;
+      for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
+      std::memcpy(d + i, &u, 8);
+    }
   } else {
     int* __restrict x = static_cast<int*>(f->buffer);
     const unsigned char* __restrict b = raw;

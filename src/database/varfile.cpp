@@ -165,14 +165,15 @@ int tvd_read_header(FILE* f, TvdHeader& h) {
   return h.offset > 0 ? 1 : 0;
 }
 
-int tvd_decode_values(const unsigned char* src, size_t bytes, bool continuous, void* dst, int n) {
+int tvd_decode_values(const unsigned char* __restrict src, size_t bytes, bool continuous, void* __restrict dst,
+                      int n) {
   if (n <= 0) return 0;
   const size_t width = continuous ? 8 : 2;
   const int count = static_cast<int>(std::min(bytes / width, static_cast<size_t>(n)));
   // Little-endian in the file; assembled from bytes, which the compiler
   // turns into plain loads on a little-endian machine.
   if (continuous) {
-    auto* d = static_cast<double*>(dst);
+    auto* __restrict d = static_cast<double*>(dst);
     for (int i = 0; i < count; ++i) {
       const unsigned char* p = src + static_cast<size_t>(i) * 8;
       uint64_t u = 0;
@@ -180,7 +181,7 @@ int tvd_decode_values(const unsigned char* src, size_t bytes, bool continuous, v
       std::memcpy(d + i, &u, 8);
     }
   } else {
-    auto* d = static_cast<int*>(dst);
+    auto* __restrict d = static_cast<int*>(dst);
     for (int i = 0; i < count; ++i) {
       const unsigned char* p = src + static_cast<size_t>(i) * 2;
       d[i] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));

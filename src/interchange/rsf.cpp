@@ -327,9 +327,12 @@ int load_var(const char* name) {
       result = 2;
     }
     if (!cont) {
+      // Every value a category index or missing (one test for the lot).
       const int* p = v->U.Q.ptr;
-      for (int o = 0; o < h.nval; ++o)
-        if (p[o] != IMISVAL && (p[o] < 0 || p[o] >= h.grd)) return fail();
+      const unsigned grd = static_cast<unsigned>(h.grd);
+      int bad = 0;
+      for (int o = 0; o < h.nval; ++o) bad |= (p[o] != IMISVAL) & (static_cast<unsigned>(p[o]) >= grd);
+      if (bad) return fail();
     }
     std::fclose(f);
   }
