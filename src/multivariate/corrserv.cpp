@@ -90,7 +90,11 @@ void cross_products_baseline(const double* p, const double* q, int nr, int nc, d
   cross_products(p, q, nr, nc, x, start);
 }
 
+bool g_avx2 = __builtin_cpu_supports("avx2");
+
 }  // namespace
+
+void corr_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"); }
 
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur) {
   double n = 0;
@@ -121,8 +125,7 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
   if (!q.empty()) {
     for (int i = 0; i < nr; ++i)
       for (int j = 0; j < nc; ++j) q[static_cast<size_t>(i) * nc + j] = p[static_cast<long>(i) * nc + j] / r[i];
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    (avx2 ? cross_products_avx2 : cross_products_baseline)(p, q.data(), nr, nc, s, start);
+    (g_avx2 ? cross_products_avx2 : cross_products_baseline)(p, q.data(), nr, nc, s, start);
   } else {
     // No room for the quotients: the same sums, each quotient made when used.
     for (int k = 0; k < nc; ++k)

@@ -1,7 +1,8 @@
 // The tiled cross-products matrix of the simple correspondence analysis
 // against the element-by-element loop it replaced (equal to rounding) and
 // against the same sums made one at a time (equal to the bit), on tables
-// of every shape around the tile sizes, with empty cells.
+// of every shape around the tile sizes, with empty cells, in both processor
+// copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -69,7 +70,13 @@ Result tiled(std::vector<double> p, int nr, int nc) {
   return res;
 }
 
-TEST(CorrespondenceMatrix, TilesAgreeWithTheElementLoop) {
+class CorrespondenceMatrix : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { corr_kernel_avx2(GetParam()); }
+  void TearDown() override { corr_kernel_avx2(true); }
+};
+
+TEST_P(CorrespondenceMatrix, TilesAgreeWithTheElementLoop) {
   uint32_t seed = 77;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
@@ -92,7 +99,7 @@ TEST(CorrespondenceMatrix, TilesAgreeWithTheElementLoop) {
     }
 }
 
-TEST(CorrespondenceMatrix, EmptyMarginsAreRefused) {
+TEST_P(CorrespondenceMatrix, EmptyMarginsAreRefused) {
   const struct {
     const char* what;
     int nr, nc;
@@ -107,5 +114,8 @@ TEST(CorrespondenceMatrix, EmptyMarginsAreRefused) {
     EXPECT_EQ(tiled(c.counts, c.nr, c.nc).ok, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Copies, CorrespondenceMatrix, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "avx2" : "baseline"; });
 
 }  // namespace
