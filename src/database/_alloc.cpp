@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 namespace {
 
@@ -30,6 +31,13 @@ bool g_env_read = false;
 void read_env() {
   if (g_env_read) return;
   g_env_read = true;
+  // Value arrays (up to 32,767 values, 128 to 256 KB each) come from the
+  // heap and stay there when freed, instead of being mapped from and
+  // returned to the system one by one: loading a database again after
+  // removing variables then reuses the memory instead of faulting in every
+  // page anew.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   if (const char* s = std::getenv("TAVO_FAIL_ALLOC")) {
     long n = std::strtol(s, nullptr, 10);
     if (n > 0) g_fail_at = n;

@@ -46,19 +46,53 @@ void read_failure(int var, int obj) {
   warn1(t.c_str(), 3);
 }
 
-// Refill the buffer of var from obj on. false on a failed open, seek or read.
-bool refill(FileVar* f, int obj, size_t width, int nval) {
+// Refill the buffer so that it holds object obj: the whole variable in one
+// read when the buffer has room for it (a pass over the variable then opens
+// and reads its file once), else a block from obj on. The values are held
+// converted: doubles (grd 0) or ints, a category index outside 0..grd-1
+// becoming IMISVAL. false on a failed open or read, or when the file ends
+// before obj.
+bool refill(FileVar* f, int obj, int grd, int nval) {
+  const bool cont = grd == 0;
+  const size_t width = cont ? 8 : 2;
   const int fd = ::open(f->path.c_str(), O_RDONLY);
   if (fd < 0) return false;
+  const int start = f->capacity >= nval ? 0 : obj;
   int want = f->capacity;
-  if (want > nval - obj) want = nval - obj;
-  const ssize_t got = ::pread(fd, f->buffer, static_cast<size_t>(want) * width,
-                              static_cast<off_t>(f->offset + static_cast<long>(obj) * static_cast<long>(width)));
+  if (want > nval - start) want = nval - start;
+  const size_t bytes = static_cast<size_t>(want) * width;
+  // Category codes are read behind the ints (the buffer has room for both).
+  auto* raw = static_cast<unsigned char*>(f->buffer) + (cont ? 0 : static_cast<size_t>(f->capacity) * sizeof(int));
+  const off_t at = static_cast<off_t>(f->offset + static_cast<long>(start) * static_cast<long>(width));
+  size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(fd, raw + got, bytes - got, at + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
   ::close(fd);
-  if (got < static_cast<ssize_t>(width)) return false;
-  f->first = obj;
-  f->count = static_cast<int>(static_cast<size_t>(got) / width);
-  return true;
+  f->first = start;
+  f->count = static_cast<int>(got / width);
+  if (cont) {
+    // In place: the same width. Little-endian bytes assembled into each
+    // double (nothing changes on a little-endian machine).
+    auto* d = static_cast<double*>(f->buffer);
+    for (int i = 0; i < f->count; ++i) {
+      const unsigned char* p = raw + static_cast<size_t>(i) * 8;
+      uint64_t u = 0;
+      for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
+      std::memcpy(d + i, &u, 8);
+    }
+  } else {
+    int* __restrict x = static_cast<int*>(f->buffer);
+    const unsigned char* __restrict b = raw;
+    for (int i = 0; i < f->count; ++i) {
+      const int c = static_cast<int16_t>(static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8)));
+      x[i] = c != IMISVAL && (c < 0 || c >= grd) ? IMISVAL : c;
+    }
+  }
+  return obj < f->first + f->count;
 }
 
 std::string native_path(const std::string& dos) {
@@ -70,9 +104,16 @@ std::string native_path(const std::string& dos) {
 }  // namespace
 
 int disk_read_failed() { return g_failed; }
-void clear_disk_failure() { g_failed = 0; }
+// A new pass: the buffered values are read again from the files, once per
+// variable, so a pass sees the files as they are now.
+void clear_disk_failure() {
+  g_failed = 0;
+  if (!FV) return;
+  for (int i = 0; i < NV; ++i)
+    if (FV[i]) FV[i]->count = 0;
+}
 
-int get_ival(int var, int obj) {
+int get_ival_full(int var, int obj) {
   if (var < 0 || var >= NV) return IMISVAL;
   VARREF* v = V[var];
   if (obj < 0 || obj >= static_cast<int>(v->nval)) return IMISVAL;
@@ -83,20 +124,16 @@ int get_ival(int var, int obj) {
     return IMISVAL;
   }
   if (obj < f->first || obj >= f->first + f->count) {
-    if (!refill(f, obj, 2, static_cast<int>(v->nval))) {
+    if (v->U.Q.grd < 1 || !refill(f, obj, v->U.Q.grd, static_cast<int>(v->nval))) {
       f->count = 0;
       read_failure(var, obj);
       return IMISVAL;
     }
   }
-  const auto* b = static_cast<const unsigned char*>(f->buffer) + 2 * (obj - f->first);
-  const int x = static_cast<int16_t>(static_cast<uint16_t>(b[0] | (b[1] << 8)));
-  // An index outside the category list is counted as missing.
-  if (x != IMISVAL && (x < 0 || x >= v->U.Q.grd)) return IMISVAL;
-  return x;
+  return static_cast<const int*>(f->buffer)[obj - f->first];
 }
 
-double get_dval(int var, int obj) {
+double get_dval_full(int var, int obj) {
   if (var < 0 || var >= NV) return DMISVAL;
   VARREF* v = V[var];
   if (obj < 0 || obj >= static_cast<int>(v->nval)) return DMISVAL;
@@ -107,18 +144,13 @@ double get_dval(int var, int obj) {
     return DMISVAL;
   }
   if (obj < f->first || obj >= f->first + f->count) {
-    if (!refill(f, obj, 8, static_cast<int>(v->nval))) {
+    if (!refill(f, obj, 0, static_cast<int>(v->nval))) {
       f->count = 0;
       read_failure(var, obj);
       return DMISVAL;
     }
   }
-  const auto* b = static_cast<const unsigned char*>(f->buffer) + 8 * (obj - f->first);
-  uint64_t u = 0;
-  for (int i = 7; i >= 0; --i) u = (u << 8) | b[i];
-  double d;
-  std::memcpy(&d, &u, 8);
-  return d;
+  return static_cast<const double*>(f->buffer)[obj - f->first];
 }
 
 void free_filevar(FileVar* f) {
@@ -142,8 +174,12 @@ int over_struct(int var) {
     warn1(lex(155), 3);
     return 0;
   }
-  const size_t width = is_continuous(v) ? 8 : 2;
-  for (int cap = 100; cap >= 4 && !rec->buffer; cap /= 2) {
+  // Values held converted: doubles, or ints with room behind them for the
+  // 2-byte codes as read.
+  const size_t width = is_continuous(v) ? sizeof(double) : sizeof(int) + 2;
+  // Room for the whole variable when memory allows, else blocks of at
+  // least 4 values.
+  for (int cap = std::max(static_cast<int>(v->nval), 4); cap >= 4 && !rec->buffer; cap /= 2) {
     rec->buffer = _malloc(static_cast<size_t>(cap) * width, "param", 720);
     if (rec->buffer) rec->capacity = cap;
   }
@@ -164,7 +200,8 @@ int over_struct(int var) {
   }
   if (ok) {
     std::fseek(f, 0, SEEK_END);
-    ok = std::ftell(f) >= h.offset + static_cast<long>(h.nval) * static_cast<long>(width);
+    const long file_width = h.continuous() ? 8 : 2;
+    ok = std::ftell(f) >= h.offset + static_cast<long>(h.nval) * file_width;
   }
   std::fclose(f);
   if (!ok) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -164,6 +165,31 @@ int tvd_read_header(FILE* f, TvdHeader& h) {
   return h.offset > 0 ? 1 : 0;
 }
 
+int tvd_decode_values(const unsigned char* __restrict src, size_t bytes, bool continuous, void* __restrict dst,
+                      int n) {
+  if (n <= 0) return 0;
+  const size_t width = continuous ? 8 : 2;
+  const int count = static_cast<int>(std::min(bytes / width, static_cast<size_t>(n)));
+  // Little-endian in the file; assembled from bytes, which the compiler
+  // turns into plain loads on a little-endian machine.
+  if (continuous) {
+    auto* __restrict d = static_cast<double*>(dst);
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* p = src + static_cast<size_t>(i) * 8;
+      uint64_t u = 0;
+      for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
+      std::memcpy(d + i, &u, 8);
+    }
+  } else {
+    auto* __restrict d = static_cast<int*>(dst);
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* p = src + static_cast<size_t>(i) * 2;
+      d[i] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+    }
+  }
+  return count;
+}
+
 int tvd_read_values(FILE* f, bool continuous, void* dst, int n) {
   if (n <= 0) return 0;
   const size_t width = continuous ? 8 : 2;
@@ -173,18 +199,9 @@ int tvd_read_values(FILE* f, bool continuous, void* dst, int n) {
   while (done < n) {
     const int want = n - done < kChunk ? n - done : kChunk;
     const size_t got = std::fread(buf, width, static_cast<size_t>(want), f);
-    for (size_t i = 0; i < got; ++i) {
-      const unsigned char* p = buf + i * width;
-      if (continuous) {
-        uint64_t u = 0;
-        for (int b = 7; b >= 0; --b) u = (u << 8) | p[b];
-        double d;
-        std::memcpy(&d, &u, 8);
-        static_cast<double*>(dst)[done + i] = d;
-      } else {
-        static_cast<int*>(dst)[done + i] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-      }
-    }
+    void* at = continuous ? static_cast<void*>(static_cast<double*>(dst) + done)
+                          : static_cast<void*>(static_cast<int*>(dst) + done);
+    tvd_decode_values(buf, got * width, continuous, at, static_cast<int>(got));
     done += static_cast<int>(got);
     if (static_cast<int>(got) < want) break;
   }
@@ -364,13 +381,20 @@ int newvar_in_overlay() {
     return 0;
   }
   auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
-  void* buf = rec ? _malloc(100 * (is_continuous(v) ? 8 : 2), "param", 720) : nullptr;
+  // Room for the whole variable (one read per pass), else blocks of 100.
+  const size_t width = is_continuous(v) ? sizeof(double) : sizeof(int) + 2;  // as the records of the switch
+  int capacity = std::max(static_cast<int>(v->nval), 100);
+  void* buf = rec ? _malloc(static_cast<size_t>(capacity) * width, "param", 720) : nullptr;
+  if (rec && !buf) {
+    capacity = 100;
+    buf = _malloc(static_cast<size_t>(capacity) * width, "param", 720);
+  }
   if (!rec || !buf) {
     _free(rec, "param", 714);
     warn1(lex(16), 3);
     return 0;
   }
-  new (rec) FileVar{var_path(v->name), offset, 0, buf, 100, 0};
+  new (rec) FileVar{var_path(v->name), offset, 0, buf, capacity, 0};
   FV[NV] = rec;
   catalog_append(v->name, v->nval);
   return 1;

@@ -31,6 +31,9 @@ struct TvdHeader {
 int tvd_read_header(FILE* f, TvdHeader& h);
 // Read up to n values (2-byte or 8-byte by kind) into dst; the number read.
 int tvd_read_values(FILE* f, bool continuous, void* dst, int n);
+// The same from bytes in memory: up to n values from src (bytes long) into
+// dst (ints or doubles, not overlapping src); the number converted.
+int tvd_decode_values(const unsigned char* src, size_t bytes, bool continuous, void* dst, int n);
 // Write header and values of v (values from `values`, or v's ptr). Records
 // the data offset in *offset. false on a write error.
 bool tvd_write(FILE* f, const VARREF* v, const void* values, long* offset);

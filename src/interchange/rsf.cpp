@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -193,10 +194,47 @@ void copy_name(char* name, const char* line) {
   name[i] = '\0';
 }
 
+namespace {
+
+// The whole of file f, read at once into bytes; false (f then rewound)
+// when its size is unknown, it is empty, or there is no room for it.
+bool whole_file(FILE* f, std::vector<unsigned char>& bytes) {
+  bool ok = std::fseek(f, 0, SEEK_END) == 0;
+  const long size = ok ? std::ftell(f) : -1;
+  ok = size > 0 && std::fseek(f, 0, SEEK_SET) == 0;
+  if (ok) {
+    try {
+      bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    }
+  }
+  ok = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (!ok) {
+    bytes.clear();
+    std::rewind(f);
+  }
+  return ok;
+}
+
+}  // namespace
+
 int load_var(const char* name) {
   if (!pc::safe_name(name)) return -1;
   FILE* f = pc::fopen_dos(var_path(name), "rb");
   if (!f) return -1;
+  // One read of the file; the header is then parsed from memory and the
+  // values are converted straight from the bytes read.
+  std::vector<unsigned char> bytes;
+  if (whole_file(f, bytes)) {
+    if (FILE* m = fmemopen(bytes.data(), bytes.size(), "rb")) {
+      std::fclose(f);
+      f = m;
+    } else {
+      bytes.clear();
+      std::rewind(f);
+    }
+  }
   TvdHeader h;
   if (!tvd_read_header(f, h)) {
     std::fclose(f);
@@ -279,7 +317,9 @@ int load_var(const char* name) {
       return 0;
     }
     if (cont) v->U.C.ptr = static_cast<double*>(arr); else v->U.Q.ptr = static_cast<int*>(arr);
-    const int got = tvd_read_values(f, cont, arr, h.nval);
+    const int got = bytes.empty() ? tvd_read_values(f, cont, arr, h.nval)
+                                  : tvd_decode_values(bytes.data() + h.offset, bytes.size() - static_cast<size_t>(h.offset),
+                                                      cont, arr, h.nval);
     if (got < h.nval) {
       if (!cont || got < 2) return fail();
       // A short real file keeps what it has; the rest of the objects are
@@ -289,9 +329,12 @@ int load_var(const char* name) {
       result = 2;
     }
     if (!cont) {
+      // Every value a category index or missing (one test for the lot).
       const int* p = v->U.Q.ptr;
-      for (int o = 0; o < h.nval; ++o)
-        if (p[o] != IMISVAL && (p[o] < 0 || p[o] >= h.grd)) return fail();
+      const unsigned grd = static_cast<unsigned>(h.grd);
+      int bad = 0;
+      for (int o = 0; o < h.nval; ++o) bad |= (p[o] != IMISVAL) & (static_cast<unsigned>(p[o]) >= grd);
+      if (bad) return fail();
     }
     std::fclose(f);
   }

@@ -29,8 +29,11 @@ int next_byte(char* buffer, int size, int& filled, int& position, FILE* file) {
 
 }  // namespace
 
-int pushword(char* buffer, int size, int& filled, int& position, FILE* file, char* word,
-             TokenFlags* flags) {
+namespace {
+
+// The token reader; *length receives the token's length.
+inline int scan_token(char* buffer, int size, int& filled, int& position, FILE* file, char* word,
+                      TokenFlags* flags, int* length) {
   if (flags) *flags = TokenFlags{};
   int n = 0;
   int c;
@@ -38,6 +41,7 @@ int pushword(char* buffer, int size, int& filled, int& position, FILE* file, cha
   }
   if (c < 0) {
     word[0] = '\0';
+    *length = 0;
     return -1;
   }
   bool cut = false;
@@ -62,18 +66,34 @@ int pushword(char* buffer, int size, int& filled, int& position, FILE* file, cha
     }
   }
   word[n] = '\0';
+  *length = n;
   return 1;
 }
 
-double token_double(const char* word, bool* converted) {
-  // The longest leading part that forms a decimal number.
+}  // namespace
+
+int pushword(char* buffer, int size, int& filled, int& position, FILE* file, char* word,
+             TokenFlags* flags) {
+  int length = 0;
+  return scan_token(buffer, size, filled, position, file, word, flags, &length);
+}
+
+namespace {
+
+// The longest leading part of word (length characters) that forms a
+// decimal number.
+double token_double_n(const char* word, size_t length, bool* converted) {
   double v = 0;
-  auto r = std::from_chars(word, word + std::strlen(word), v);
+  auto r = std::from_chars(word, word + length, v);
   bool ok = r.ec == std::errc() || r.ec == std::errc::result_out_of_range;
   if (r.ec == std::errc::result_out_of_range) v = std::strtod(word, nullptr);
   if (converted) *converted = ok;
   return ok ? v : 0.0;
 }
+
+}  // namespace
+
+double token_double(const char* word, bool* converted) { return token_double_n(word, std::strlen(word), converted); }
 
 bool token_long(const char* word, long* value) {
   const char* p = word;
@@ -99,10 +119,11 @@ struct Reader {
   FILE* file;
   char word[kTokenMax + 1];
   ImportResult* result;
+  int length = 0;
 
   int next() {
     TokenFlags f;
-    int rc = pushword(buf, size, filled, position, file, word, &f);
+    int rc = scan_token(buf, size, filled, position, file, word, &f, &length);
     if (rc == 1) {
       if (f.too_long) ++result->long_tokens;
       if (f.glued) ++result->glued_tokens;
@@ -113,15 +134,18 @@ struct Reader {
 
 // Stores token `word` as object `obj` of `col`; false when a category code
 // is outside 16 bits.
-bool store(ImportColumn& col, const char* word, int obj) {
-  if (col.miss == word) {
+bool store(ImportColumn& col, const char* word, int length, int obj) {
+  // The token against the missing text: lengths first, then the bytes.
+  bool missing = col.miss.size() == static_cast<size_t>(length);
+  for (int i = 0; missing && i < length; ++i) missing = col.miss[static_cast<size_t>(i)] == word[i];
+  if (missing) {
     ++col.nmis;
     if (col.continuous) col.dval[obj] = DMISVAL; else col.ival[obj] = IMISVAL;
     return true;
   }
   if (col.continuous) {
     bool ok = false;
-    double v = token_double(word, &ok);
+    double v = token_double_n(word, static_cast<size_t>(length), &ok);
     if (!ok) ++col.unconverted;
     if (v == DMISVAL) {
       // A value equal to the missing code is missing; count it as such.
@@ -167,7 +191,7 @@ ImportResult import_read(FILE* file, bool by_objects, int R, int F,
           if (rd.next() < 0) goto short_objects;
         if (rd.next() < 0) goto short_objects;
         ++t;
-        if (!store(col, rd.word, r)) {
+        if (!store(col, rd.word, rd.length, r)) {
           res.status = kImportCodeRange;
           res.complete = r;
           res.bad_record = r + 1;
@@ -206,7 +230,7 @@ ImportResult import_read(FILE* file, bool by_objects, int R, int F,
         res.short_values = t;
         return res;
       }
-      if (!store(col, rd.word, t)) {
+      if (!store(col, rd.word, rd.length, t)) {
         res.status = kImportCodeRange;
         res.bad_record = col.pos + 1;
         res.bad_field = t + 1;

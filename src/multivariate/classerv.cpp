@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <new>
+#include <cmath>
+#include <new>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,32 +25,156 @@
 #include "ui/messages.h"
 #include "ui/screen.h"
 
-int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
-                 double* sums, int* assign) {
+namespace {
+
+// Objects handled together by the nearest-centre search.
+constexpr int kLanes = 16;
+typedef double Real4 __attribute__((vector_size(32)));
+typedef long long Mask4 __attribute__((vector_size(32)));
+
+// Squared distances of the kLanes objects of xb (q rows of kLanes values,
+// variable by variable) to centre c, into d: each lane is exactly the
+// scalar sum of (x - c)^2 in variable order from 0 (subtract, multiply,
+// add; no fused multiply-add). Q > 0 fixes q at compile time.
+template <int Q>
+__attribute__((always_inline)) inline void distances(const double* xb, int q, const double* c, Real4* d) {
+  constexpr int n = kLanes / 4;
+  const Real4 zero = {0, 0, 0, 0};
+  for (int h = 0; h < n; ++h) d[h] = zero;
+  const int qq = Q > 0 ? Q : q;
+  for (int v = 0; v < qq; ++v) {
+    const Real4 cv = zero + c[v];
+    const double* xv = xb + static_cast<long>(v) * kLanes;
+    for (int h = 0; h < n; ++h) {
+      Real4 x;
+      std::memcpy(&x, xv + 4 * h, sizeof x);
+      const Real4 t = x - cv;
+      d[h] = d[h] + t * t;
+    }
+  }
+}
+
+// Nearest centres of up to kLanes objects (their numbers in objs, m of
+// them) with all lanes at once: the objects are laid out variable by
+// variable in block, the index of the nearest centre goes to at, its
+// squared distance to best and the smallest squared distance to any other
+// centre to second (both capped at 1e60). The choice is a select, not a
+// branch: strictly smaller wins, the running minimum starts at 1e60 and
+// centres are taken in order, so ties go to the lower index exactly as
+// when one object at a time is measured.
+template <int Q>
+__attribute__((always_inline)) inline void search_block(const double* x, const int* objs, int m, int q, int k,
+                                                        const double* centres, double* block, int* at,
+                                                        double* best_out, double* second_out) {
+  constexpr int n = kLanes / 4;
+  const int qq = Q > 0 ? Q : q;
+  const Real4 zero = {0, 0, 0, 0}, huge = {1e60, 1e60, 1e60, 1e60};
+  for (int l = 0; l < kLanes; ++l) {
+    const double* xo = x + static_cast<long>(objs[l < m ? l : 0]) * qq;
+    for (int v = 0; v < qq; ++v) block[v * kLanes + l] = xo[v];
+  }
+  Real4 best[n], second[n], index[n], d[n];
+  for (int h = 0; h < n; ++h) {
+    best[h] = second[h] = huge;
+    index[h] = zero;
+  }
+  for (int j = 0; j < k; ++j) {
+    distances<Q>(block, qq, centres + static_cast<long>(j) * qq, d);
+    const Real4 jd = zero + j;
+    for (int h = 0; h < n; ++h) {
+      const Mask4 closer = d[h] < best[h];
+      const Mask4 runner = d[h] < second[h];
+      second[h] = closer ? best[h] : (runner ? d[h] : second[h]);
+      best[h] = closer ? d[h] : best[h];
+      index[h] = closer ? jd : index[h];
+    }
+  }
+  double found[kLanes];
+  std::memcpy(found, index, sizeof found);
+  std::memcpy(best_out, best, sizeof found);
+  std::memcpy(second_out, second, sizeof found);
+  for (int l = 0; l < m; ++l) at[l] = static_cast<int>(found[l]);
+}
+
+template <int... Qs>
+__attribute__((always_inline)) inline void search_dispatch(const double* x, const int* objs, int m, int q, int k,
+                                                           const double* centres, double* block, int* at,
+                                                           double* best, double* second) {
+  const bool fixed =
+      ((q == Qs ? (search_block<Qs>(x, objs, m, q, k, centres, block, at, best, second), true) : false) || ...);
+  if (!fixed) search_block<0>(x, objs, m, q, k, centres, block, at, best, second);
+}
+
+// The AVX2 copy is chosen at run time where the processor has it; the
+// baseline copy does the same operations in SSE2 and gives the same results.
+__attribute__((target("avx2"))) void search_avx2(const double* x, const int* objs, int m, int q, int k,
+                                                 const double* centres, double* block, int* at, double* best,
+                                                 double* second) {
+  search_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, objs, m, q, k, centres, block, at, best, second);
+}
+
+void search_baseline(const double* x, const int* objs, int m, int q, int k, const double* centres, double* block,
+                     int* at, double* best, double* second) {
+  search_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, objs, m, q, k, centres, block, at, best, second);
+}
+
+bool g_avx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void cluster_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"); }
+
+namespace {
+
+// Each member's values added to its cluster's sums in object order, four
+// variables at a time where there are four (lane by lane the same
+// additions as one variable at a time).
+template <int Q>
+__attribute__((always_inline)) inline void add_members(const double* x, const int* assign, int no, int q,
+                                                       int* sizes, double* sums) {
+  const int qq = Q > 0 ? Q : q;
+  for (int o = 0; o < no; ++o) {
+    const int at = assign[o];
+    if (at == kNoClass) continue;
+    ++sizes[at];
+    double* s = sums + static_cast<long>(at) * qq;
+    const double* xo = x + static_cast<long>(o) * qq;
+    int v = 0;
+    for (; v + 4 <= qq; v += 4) {
+      Real4 a, b;
+      std::memcpy(&a, s + v, sizeof a);
+      std::memcpy(&b, xo + v, sizeof b);
+      a = a + b;
+      std::memcpy(s + v, &a, sizeof a);
+    }
+    for (; v < qq; ++v) s[v] += xo[v];
+  }
+}
+
+template <int... Qs>
+__attribute__((always_inline)) inline void add_dispatch(const double* x, const int* assign, int no, int q,
+                                                        int* sizes, double* sums) {
+  const bool fixed = ((q == Qs ? (add_members<Qs>(x, assign, no, q, sizes, sums), true) : false) || ...);
+  if (!fixed) add_members<0>(x, assign, no, q, sizes, sums);
+}
+
+__attribute__((target("avx2"))) void add_avx2(const double* x, const int* assign, int no, int q, int* sizes,
+                                              double* sums) {
+  add_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, assign, no, q, sizes, sums);
+}
+
+void add_baseline(const double* x, const int* assign, int no, int q, int* sizes, double* sums) {
+  add_dispatch<1, 2, 3, 4, 5, 6, 7, 8>(x, assign, no, q, sizes, sums);
+}
+
+// Sizes and sums of the clusters from the assignments, members added in
+// object order; then every centre with members moves to their mean.
+// Returns 1 when a coordinate changed.
+int move_centres(const double* x, const int* assign, int no, int q, int k, double* centres, int* sizes,
+                 double* sums) {
   std::fill(sizes, sizes + k, 0);
   std::fill(sums, sums + static_cast<long>(k) * q, 0.0);
-  for (int o = 0; o < no; ++o) {
-    if (!use[o]) {
-      assign[o] = kNoClass;
-      continue;
-    }
-    const double* xo = x + static_cast<long>(o) * q;
-    double best = 1e60;
-    int at = 0;
-    for (int j = 0; j < k; ++j) {
-      const double* c = centres + static_cast<long>(j) * q;
-      double d = 0;
-      for (int v = 0; v < q; ++v) d += (xo[v] - c[v]) * (xo[v] - c[v]);
-      if (d < best) {
-        best = d;
-        at = j;
-      }
-    }
-    assign[o] = at;
-    ++sizes[at];
-    double* s = sums + static_cast<long>(at) * q;
-    for (int v = 0; v < q; ++v) s[v] += xo[v];
-  }
+  (g_avx2 ? add_avx2 : add_baseline)(x, assign, no, q, sizes, sums);
   int moved = 0;
   for (int j = 0; j < k; ++j) {
     if (sizes[j] == 0) continue;
@@ -58,6 +187,142 @@ int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k
     }
   }
   return moved;
+}
+
+// The squared distance as the block search computes it.
+inline double distance2(const double* a, const double* b, int q) {
+  double d = 0;
+  for (int v = 0; v < q; ++v) {
+    const double t = a[v] - b[v];
+    d += t * t;
+  }
+  return d;
+}
+
+// Bounds are kept only for up to this many centres (the half distances
+// between centres cost k^2 per pass).
+constexpr int kBoundedCentres = 64;
+// Relative and absolute margins that cover the rounding of the distances
+// and of the bounds built from them, so that an object is only left with
+// its centre when every other centre is farther by far more than any
+// rounding could change: the full search would then choose the same
+// centre. A bound at or beyond 1e29 (a squared distance near the search's
+// starting minimum 1e60) never lets an object be skipped.
+constexpr double kSlack = 1e-8, kTiny = 1e-150, kLargest = 1e29;
+
+
+// Full searches of the objects in objs (m of them, up to kLanes): the
+// assignments and, when bounds are given, the new bounds.
+void search(const double* x, const int* objs, int m, int q, int k, const double* centres, double* block,
+            int* assign, ClusterBounds* b) {
+  int at[kLanes];
+  double best[kLanes], second[kLanes];
+  (g_avx2 ? search_avx2 : search_baseline)(x, objs, m, q, k, centres, block, at, best, second);
+  for (int l = 0; l < m; ++l) {
+    const int o = objs[l];
+    assign[o] = at[l];
+    if (!b) continue;
+    b->upper[o] = best[l] < 1e60 ? std::sqrt(best[l]) : HUGE_VAL;
+    b->lower[o] = std::sqrt(second[l]);
+  }
+}
+
+}  // namespace
+
+int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
+                 double* sums, int* assign) {
+  std::vector<double> block(static_cast<size_t>(q) * kLanes, 0.0);
+  int objs[kLanes];
+  int m = 0;
+  for (int o = 0; o < no; ++o) {
+    if (!use[o]) {
+      assign[o] = kNoClass;
+      continue;
+    }
+    objs[m++] = o;
+    if (m == kLanes) {
+      search(x, objs, m, q, k, centres, block.data(), assign, nullptr);
+      m = 0;
+    }
+  }
+  if (m) search(x, objs, m, q, k, centres, block.data(), assign, nullptr);
+  return move_centres(x, assign, no, q, k, centres, sizes, sums);
+}
+
+int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
+                 double* sums, int* assign, ClusterBounds& b) {
+  const size_t kq = static_cast<size_t>(k) * q;
+  std::vector<double> block;
+  try {
+    if (k > kBoundedCentres || q < 1) throw std::bad_alloc();
+    b.upper.resize(static_cast<size_t>(no));
+    b.lower.resize(static_cast<size_t>(no));
+    b.used.resize(kq);
+    b.queue.resize(static_cast<size_t>(no));
+    block.assign(static_cast<size_t>(q) * kLanes, 0.0);
+  } catch (const std::bad_alloc&) {
+    b.valid = false;
+    return cluster_pass(x, use, no, q, k, centres, sizes, sums, assign);
+  }
+  const bool fresh = !b.valid || b.k != k || b.q != q || b.no != no;
+  // How far each centre moved since the centres the bounds refer to, and
+  // half the distance from each centre to its nearest other centre.
+  double shift[kBoundedCentres] = {}, half[kBoundedCentres] = {};
+  int far = 0;
+  double second_shift = 0;
+  if (!fresh) {
+    for (int j = 0; j < k; ++j) {
+      shift[j] = std::sqrt(distance2(centres + static_cast<long>(j) * q, b.used.data() + static_cast<long>(j) * q, q));
+      if (!(shift[j] <= shift[far])) far = j;
+    }
+    for (int j = 0; j < k; ++j)
+      if (j != far && !(shift[j] <= second_shift)) second_shift = shift[j];
+    for (int j = 0; j < k; ++j) {
+      double nearest = HUGE_VAL;
+      for (int i = 0; i < k; ++i)
+        if (i != j)
+          nearest = std::min(nearest, distance2(centres + static_cast<long>(j) * q, centres + static_cast<long>(i) * q, q));
+      half[j] = 0.5 * std::sqrt(nearest);
+    }
+  }
+  // What every object's lower bound loses: the largest move of another centre.
+  double loses[kBoundedCentres] = {}, keep_below[kBoundedCentres] = {};
+  for (int j = 0; j < k; ++j) {
+    loses[j] = j == far ? second_shift : shift[far];
+    keep_below[j] = half[j] * (1 - kSlack);
+  }
+  std::copy(centres, centres + kq, b.used.begin());
+  // The objects to measure again, then their searches in blocks.
+  int* queue = b.queue.data();
+  double* up = b.upper.data();
+  double* low = b.lower.data();
+  int m = 0;
+  for (int o = 0; o < no; ++o) {
+    if (!use[o]) {
+      assign[o] = kNoClass;
+      continue;
+    }
+    queue[m] = o;
+    if (fresh) {
+      ++m;
+      continue;
+    }
+    const int at = assign[o];
+    const double upper = up[o] + shift[at];
+    const double lower = low[o] - loses[at];
+    up[o] = upper;
+    low[o] = lower;
+    // An object surely nearer its centre keeps it: it is not queued.
+    const double reach = upper * (1 + kSlack) + kTiny;
+    m += !((upper < kLargest) & ((reach < keep_below[at]) | (reach < lower * (1 - kSlack))));
+  }
+  for (int i = 0; i < m; i += kLanes)
+    search(x, queue + i, std::min(kLanes, m - i), q, k, centres, block.data(), assign, &b);
+  b.valid = true;
+  b.k = k;
+  b.q = q;
+  b.no = no;
+  return move_centres(x, assign, no, q, k, centres, sizes, sums);
 }
 
 void drop_cluster(int j, int k, int q, double* centres, int* numbers, int* sizes, int* assign, int no) {

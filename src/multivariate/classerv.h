@@ -3,6 +3,7 @@
 // objects built from category variables taken as successive times.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Class of an object that takes no part in a partition (a missing value).
 constexpr int kNoClass = -1;
@@ -14,6 +15,26 @@ constexpr int kNoClass = -1;
 // members moves to their mean. Returns 1 when some centre coordinate moved.
 int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
                  double* sums, int* assign);
+
+// What the passes below keep between passes: for every object an upper
+// bound of the distance to its centre and a lower bound of the distance to
+// every other centre, and the centres these refer to. Objects whose bounds
+// show their centre is still nearest by a wide margin are not measured
+// again; the results are those of cluster_pass. A pass with another k (a
+// cluster dropped) or a first pass measures everything. One ClusterBounds
+// serves the passes over one set of data.
+struct ClusterBounds {
+  std::vector<double> upper, lower, used;
+  std::vector<int> queue;  // room for the objects measured in a pass
+  int k = 0, q = 0, no = 0;
+  bool valid = false;
+};
+int cluster_pass(const double* x, const unsigned char* use, int no, int q, int k, double* centres, int* sizes,
+                 double* sums, int* assign, ClusterBounds& bounds);
+
+// Whether the passes use the AVX2 copy of the nearest-centre search where
+// the processor has it (the default); both copies give the same results.
+void cluster_kernel_avx2(bool on);
 
 // Removes cluster j of k (centres k x q, numbers, sizes): later clusters
 // move up keeping their numbers, assignments above j decrease by one.

@@ -164,12 +164,13 @@ int macqueen(const ClusterInput& in, int* assign, TrackedArray<int>& sizes_out, 
   const int number_col = std::min(static_cast<int>(label.size()) + 3, 74);
   // Stopping rule: no centre coordinate moved in a pass, the user stopped,
   // or ITER1 passes were made.
+  ClusterBounds bounds;
   for (int it = 1;; ++it) {
     online_help(lex(31));
     clear_text_window(SCR, 23, 1, 23, 80);
     d_write(SCR, cut(label, 70).c_str(), 23, 2);
     d_write(SCR, std::to_string(it).c_str(), 23, number_col);
-    const int moved = cluster_pass(in.x, in.use, NO, q, k, centres.get(), sizes.get(), sums.get(), assign);
+    const int moved = cluster_pass(in.x, in.use, NO, q, k, centres.get(), sizes.get(), sums.get(), assign, bounds);
     draw_rows(in, k, numbers.get(), sizes.get(), centres.get(), 21);
     for (int j = 0; j < k;) {
       if (sizes[j] > 0) {

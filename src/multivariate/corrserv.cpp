@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "database/_alloc.h"
 
@@ -80,6 +83,75 @@ int corr_accur(double eps4) {
   return accur + 1;
 }
 
+namespace {
+
+typedef double Real4 __attribute__((vector_size(32)));
+
+constexpr int kTileRows = 4;  // columns k of the table per tile
+constexpr int kTileCols = 8;  // columns l of the table per tile (two vectors)
+
+// The cross products x_kl = sum over i, in row order, of q_ik * p_il with
+// q_ik = p_ik / r_i, for k >= l: each product and each partial sum is
+// rounded as in the plain loop, so tiles, edges and the plain loop agree
+// to the bit. Tiles of 4 x 8 keep their sums in registers while the rows
+// go by. q is nr x nc, row-major like p; x receives the lower triangle in
+// the packed layout of s.
+__attribute__((always_inline)) inline void cross_products(const double* p, const double* q, int nr, int nc,
+                                                          double* x, const long* start) {
+  const Real4 zero = {0, 0, 0, 0};
+  for (int k0 = 0; k0 < nc; k0 += kTileRows) {
+    const int kn = std::min(kTileRows, nc - k0);
+    const int lend = k0 + kn;  // l < lend covers l <= k for every k of the tile
+    int l0 = 0;
+    for (; l0 + kTileCols <= lend; l0 += kTileCols) {
+      Real4 acc[kTileRows][2];
+      for (int a = 0; a < kTileRows; ++a) acc[a][0] = acc[a][1] = zero;
+      for (int i = 0; i < nr; ++i) {
+        const double* pi = p + static_cast<long>(i) * nc + l0;
+        const double* qi = q + static_cast<long>(i) * nc + k0;
+        Real4 p0, p1;
+        std::memcpy(&p0, pi, sizeof p0);
+        std::memcpy(&p1, pi + 4, sizeof p1);
+        for (int a = 0; a < kTileRows; ++a) {
+          const Real4 qa = zero + (a < kn ? qi[a] : 0.0);
+          acc[a][0] = acc[a][0] + qa * p0;
+          acc[a][1] = acc[a][1] + qa * p1;
+        }
+      }
+      for (int a = 0; a < kn; ++a) {
+        const int k = k0 + a;
+        double row[kTileCols];
+        std::memcpy(row, acc[a], sizeof row);
+        for (int b = 0; b < kTileCols && l0 + b <= k; ++b) x[start[k] + l0 + b] = row[b];
+      }
+    }
+    // The columns l left over at the tile's end, one sum at a time.
+    for (int a = 0; a < kn; ++a) {
+      const int k = k0 + a;
+      for (int l = l0; l <= k; ++l) {
+        double sum = 0;
+        for (int i = 0; i < nr; ++i) sum += q[static_cast<long>(i) * nc + k] * p[static_cast<long>(i) * nc + l];
+        x[start[k] + l] = sum;
+      }
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void cross_products_avx2(const double* p, const double* q, int nr, int nc,
+                                                         double* x, const long* start) {
+  cross_products(p, q, nr, nc, x, start);
+}
+
+void cross_products_baseline(const double* p, const double* q, int nr, int nc, double* x, const long* start) {
+  cross_products(p, q, nr, nc, x, start);
+}
+
+bool g_avx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+void corr_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"); }
+
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur) {
   double n = 0;
   const long cells = static_cast<long>(nr) * nc;
@@ -100,15 +172,33 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
     if (r[i] <= 0) return 0;
   for (int j = 0; j < nc; ++j)
     if (c[j] <= 0) return 0;
+  // The proportions divided by their row sums, for the cross products.
+  std::vector<double> q;
+  try {
+    q.resize(static_cast<size_t>(cells));
+  } catch (const std::bad_alloc&) {
+  }
+  if (!q.empty()) {
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j) q[static_cast<size_t>(i) * nc + j] = p[static_cast<long>(i) * nc + j] / r[i];
+    (g_avx2 ? cross_products_avx2 : cross_products_baseline)(p, q.data(), nr, nc, s, start);
+  } else {
+    // No room for the quotients: the same sums, each quotient made when used.
+    for (int k = 0; k < nc; ++k)
+      for (int l = 0; l <= k; ++l) {
+        double sum = 0;
+        for (int i = 0; i < nr; ++i)
+          sum += p[static_cast<long>(i) * nc + k] / r[i] * p[static_cast<long>(i) * nc + l];
+        s[start[k] + l] = sum;
+      }
+  }
   double trace = 0;
   for (int k = 0; k < nc; ++k) {
     const double sk = std::sqrt(c[k]);
     for (int l = 0; l <= k; ++l) {
       const double sl = std::sqrt(c[l]);
-      double sum = 0;
-      for (int i = 0; i < nr; ++i)
-        sum += p[static_cast<long>(i) * nc + k] * p[static_cast<long>(i) * nc + l] / r[i];
-      s[start[k] + l] = sum / (sk * sl) - sk * sl / t;
+      double& e = s[start[k] + l];
+      e = e / (sk * sl) - sk * sl / t;
     }
     trace += s[start[k] + k];
   }

@@ -36,6 +36,9 @@ int corr_accur(double eps4);
 // divided by N). 1 done; 0 when the total is not positive or a row or
 // column sum is zero (nothing but the proportions is then valid).
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur);
+// Whether simple_matrix uses its AVX2 copy where the processor has it (the
+// default); both copies give the same results.
+void corr_kernel_avx2(bool on);
 // The ramp start vector x_l = l * (2n^2 + 3n + 1) / (6 sqrt n).
 void simple_start(int n, double* x);
 

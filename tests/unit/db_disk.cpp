@@ -1,8 +1,11 @@
 // Data read from the variable files on demand: buffered reads, the switch
 // between memory and disk, and failures while reading.
+#include <fstream>
+
 #include "database/varfile.h"
 #include "db_fixture.h"
 #include "shell/commands.h"
+#include "tables/table.h"
 
 using namespace dbtest;
 
@@ -25,11 +28,66 @@ class Disk : public DbTest {
   }
 };
 
-TEST_F(Disk, ReadsInBlocksFromAnyObject) {
+TEST_F(Disk, APassReadsEachFileOnce) {
   make_saved(250);
   ASSERT_EQ(doverlay(), MET);
   ASSERT_EQ(EACHREAD, 1);
   EXPECT_EQ(V[0]->U.Q.ptr, nullptr);
+  clear_disk_failure();
+  EXPECT_EQ(get_ival(0, 150), cat_values[150]);
+  EXPECT_EQ(FV[0]->first, 0);
+  EXPECT_EQ(FV[0]->count, 250);
+  // The rest of the pass needs no file: every value is at hand.
+  fs::remove(dir / "A.TVD");
+  for (int obj : {0, 150, 99, 100, 249, 0, 7})
+    EXPECT_EQ(get_ival(0, obj), cat_values[static_cast<size_t>(obj)]) << obj;
+  for (int o = 0; o < 250; ++o) {
+    ASSERT_EQ(get_ival(0, o), cat_values[static_cast<size_t>(o)]);
+    ASSERT_EQ(get_ival(1, o), cat2[static_cast<size_t>(o)]);
+    ASSERT_EQ(get_dval(2, o), con_values[static_cast<size_t>(o)]);
+  }
+  EXPECT_EQ(get_ival(0, 250), IMISVAL);
+  EXPECT_FALSE(disk_read_failed());
+  // A new pass reads the files again and finds A gone: one warning.
+  const size_t before = fe.waits.size();
+  clear_disk_failure();
+  EXPECT_EQ(get_ival(1, 3), cat2[3]);
+  EXPECT_EQ(get_ival(0, 3), IMISVAL);
+  EXPECT_EQ(get_ival(0, 4), IMISVAL);
+  EXPECT_TRUE(disk_read_failed());
+  EXPECT_EQ(fe.waits.size(), before + 1);
+  clear_disk_failure();
+}
+
+TEST_F(Disk, IndexesOutsideTheCategoriesReadAsMissing) {
+  make_saved(20);
+  ASSERT_EQ(doverlay(), MET);
+  {
+    std::fstream f(dir / "A.TVD", std::ios::in | std::ios::out | std::ios::binary);
+    for (const auto& [obj, code] : std::vector<std::pair<int, int>>{{1, 3}, {2, -3}, {4, 32767}, {5, 2}}) {
+      f.seekp(FV[0]->offset + 2 * obj);
+      const char b[2] = {static_cast<char>(code & 0xff), static_cast<char>((code >> 8) & 0xff)};
+      f.write(b, 2);
+    }
+  }
+  clear_disk_failure();
+  EXPECT_EQ(get_ival(0, 0), IMISVAL);  // stored missing
+  EXPECT_EQ(get_ival(0, 1), IMISVAL);
+  EXPECT_EQ(get_ival(0, 2), IMISVAL);
+  EXPECT_EQ(get_ival(0, 3), cat_values[3]);
+  EXPECT_EQ(get_ival(0, 4), IMISVAL);
+  EXPECT_EQ(get_ival(0, 5), 2);
+  EXPECT_FALSE(disk_read_failed());
+}
+
+TEST_F(Disk, ASmallBufferReadsInBlocksFromAnyObject) {
+  make_saved(250);
+  ASSERT_EQ(doverlay(), MET);
+  // What a buffer of 100 values (memory short at the switch) reads.
+  for (int i = 0; i < 3; ++i) {
+    FV[i]->capacity = 100;
+    FV[i]->count = 0;
+  }
   for (int obj : {0, 150, 99, 100, 249, 0, 7}) {
     EXPECT_EQ(get_ival(0, obj), cat_values[static_cast<size_t>(obj)]) << obj;
     EXPECT_EQ(get_dval(2, obj), con_values[static_cast<size_t>(obj)]) << obj;
@@ -38,12 +96,10 @@ TEST_F(Disk, ReadsInBlocksFromAnyObject) {
   get_ival(0, 150);
   EXPECT_EQ(FV[0]->first, 150);
   EXPECT_EQ(FV[0]->count, 100);
-  // Alternating variables stay correct.
   for (int o = 0; o < 250; ++o) {
     ASSERT_EQ(get_ival(0, o), cat_values[static_cast<size_t>(o)]);
     ASSERT_EQ(get_ival(1, o), cat2[static_cast<size_t>(o)]);
   }
-  EXPECT_EQ(get_ival(0, 250), IMISVAL);
   EXPECT_FALSE(disk_read_failed());
 }
 
@@ -89,10 +145,39 @@ TEST_F(Disk, AFailedReadIsReportedOnceAndGivesMissing) {
   make_saved(300);
   ASSERT_EQ(doverlay(), MET);
   fs::resize_file(dir / "A.TVD", FV[0]->offset + 2 * 120);
+  clear_disk_failure();
   EXPECT_EQ(get_ival(0, 10), cat_values[10]);
+  EXPECT_EQ(get_ival(0, 119), cat_values[119]);
   const size_t before = fe.waits.size();
   EXPECT_EQ(get_ival(0, 200), IMISVAL);
   EXPECT_EQ(get_ival(0, 250), IMISVAL);
+  EXPECT_TRUE(disk_read_failed());
+  EXPECT_EQ(fe.waits.size(), before + 1);
+  clear_disk_failure();
+}
+
+// A cross-tabulation reads its two variables alternately, each file once;
+// a file cut short stops the count at its first failure with one warning.
+TEST_F(Disk, ATableCountsFromOneReadPerVariableAndStopsAtAFailure) {
+  make_saved(300);
+  ASSERT_EQ(doverlay(), MET);
+  std::vector<double> table(6, 0);
+  clear_disk_failure();
+  const double n = conttb(table.data(), 0, 1, 0);
+  EXPECT_FALSE(disk_read_failed());
+  double expect[6] = {};
+  int present = 0;
+  for (int o = 0; o < 300; ++o)
+    if (cat_values[static_cast<size_t>(o)] != IMISVAL) {
+      ++expect[cat_values[static_cast<size_t>(o)] * 2 + cat2[static_cast<size_t>(o)]];
+      ++present;
+    }
+  EXPECT_EQ(n, present);
+  EXPECT_EQ(table, std::vector<double>(expect, expect + 6));
+  fs::resize_file(dir / "B.TVD", FV[1]->offset + 2 * 120);
+  const size_t before = fe.waits.size();
+  clear_disk_failure();
+  conttb(table.data(), 0, 1, 0);
   EXPECT_TRUE(disk_read_failed());
   EXPECT_EQ(fe.waits.size(), before + 1);
   clear_disk_failure();

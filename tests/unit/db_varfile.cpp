@@ -254,3 +254,41 @@ TEST_F(VarFile, SampleDatabasesLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values converted from bytes in memory equal those read through a stream,
+// with a trailing partial value ignored and the count limited to n.
+TEST(VarFileValues, DecodedFromMemoryAsReadFromAStream) {
+  std::string bytes;
+  uint32_t s = 5;
+  for (int i = 0; i < 8 * 5000 + 5; ++i) {
+    s = s * 1103515245u + 12345u;
+    bytes.push_back(static_cast<char>(s >> 16));
+  }
+  bytes.replace(0, 2, le16(-777));
+  bytes.replace(8, 8, le64(-777.777));
+  const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (bool cont : {false, true})
+    for (size_t size : {size_t(0), size_t(1), size_t(9), size_t(8 * 4096 + 3), bytes.size()})
+      for (int n : {0, 1, 5000, 40000}) {
+        SCOPED_TRACE(std::to_string(cont) + " " + std::to_string(size) + " " + std::to_string(n));
+        FILE* f = fmemopen(const_cast<char*>(bytes.data()), size ? size : 1, "rb");
+        ASSERT_NE(f, nullptr);
+        if (size == 0) std::fgetc(f);  // an empty stream
+        std::vector<double> da(static_cast<size_t>(n) + 1, 9), db = da;
+        std::vector<int> ia(static_cast<size_t>(n) + 1, 9), ib = ia;
+        void* a = cont ? static_cast<void*>(da.data()) : static_cast<void*>(ia.data());
+        void* b = cont ? static_cast<void*>(db.data()) : static_cast<void*>(ib.data());
+        const int read = tvd_read_values(f, cont, a, n);
+        std::fclose(f);
+        EXPECT_EQ(tvd_decode_values(src, size, cont, b, n), read);
+        if (cont) {
+          EXPECT_EQ(std::memcmp(da.data(), db.data(), da.size() * sizeof(double)), 0);
+        } else {
+          EXPECT_EQ(ia, ib);
+        }
+      }
+}
+
+}  // namespace

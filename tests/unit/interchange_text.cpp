@@ -143,6 +143,36 @@ TEST(ImportRecords, MissingTextsAndMissingCodes) {
   EXPECT_EQ(c.cols[1].odd_missing, 1);
 }
 
+TEST(ImportRecords, MissingTextIsTheWholeToken) {
+  const std::string cut(31, '7');
+  const struct {
+    const char* miss;
+    std::string token;
+    bool missing;
+  } cases[] = {
+      {"99", "99", true},     {"99", "999", false},   {"99", "9", false},
+      {"-", "-", true},       {"-1", "-1.", false},   {".5", ".5", true},
+      // A token longer than 31 characters is cut; the cut token is compared.
+      {"7777777777777777777777777777777", cut + "77", true},
+      {"77777777777777777777777777777777", cut + "7", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.miss) + " / " + k.token);
+    const std::string text = k.token + " 4\n";
+    FILE* f = memfile(text.c_str());
+    Cols c({{0, true}, {1, false}}, 1);
+    c.cols[0].miss = k.miss;
+    ImportResult r = import_read(f, true, 1, 2, c.cols, 24);
+    std::fclose(f);
+    EXPECT_EQ(r.status, kImportDone);
+    EXPECT_EQ(c.cols[0].nmis, k.missing ? 1 : 0);
+    EXPECT_EQ(c.i[1][0], 4);
+    if (k.missing) {
+      EXPECT_EQ(c.d[0][0], DMISVAL);
+    }
+  }
+}
+
 TEST(ImportRecords, FailuresReportWhereReadingStopped) {
   struct Case {
     std::string text;
