@@ -1,6 +1,7 @@
 // The one key reader of the program: a key can be pushed back once and read
-// again; the dialogue reader empties the type-ahead first; long computations
-// poll for Esc between their passes.
+// again; every key typed reaches the dialogues in order (a paste or a burst
+// of arrows is not lost), type-ahead is emptied only when a warning or a
+// question appears; long computations poll for Esc between their passes.
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -31,16 +32,15 @@ void erase_kb_buffer() {
 }
 
 void keycode(int* character, int* scan) {
-  erase_kb_buffer();
   const int key = agetch();
   if (character) *character = key & 0xFF;
   if (scan) *scan = (key >> 8) & 0xFF;
 }
 
 int stopit() {
-  if (!pc::key_waiting()) return 0;
-  const int key = agetch();
-  if (((key >> 8) & 0xFF) != 1) return 0;  // not Esc: swallowed
+  // Keys typed during the computation wait for the next dialogue; only an
+  // Esc among them stops it (the question then empties the type-ahead).
+  if (!pc::key_waiting() || !pc::key_queued(0x011B)) return 0;
   wt();
   if (yes_no(lex(29)) == 1) return 1;
   process();

@@ -122,6 +122,8 @@ int confirm(const char* question, bool yes) {
   const int left = 39 - w / 2;
   const int right = left + w + 1;
 
+  // A key typed before the question appeared must not answer it.
+  erase_kb_buffer();
   SavedRect saved(10, left - 2, 16, right + 2);
   set_window_attr(11, left - 1, 15, right + 1, 0, 5, 0);
   frame(11, left - 1, 15, right + 1);

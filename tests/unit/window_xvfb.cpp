@@ -193,4 +193,19 @@ TEST(WindowXvfb, KeysArriveAsPcKeyCodes) {
   EXPECT_EQ(key, 77 << 8);
 }
 
+// Ctrl+Shift+V types the clipboard: every character, in order, its line
+// ends left out; several keys at once are all kept.
+TEST(WindowXvfb, ClipboardPasteIsTyped) {
+  NEED_WINDOW();
+  pc::clear_keys();
+  if (SDL_SetClipboardText("data/mobility\n") != 0) GTEST_SKIP() << "no clipboard";
+  press(SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
+  type_text("xy");
+  std::string typed;
+  for (int i = 0; i < 100 && pc::queued_keys() < 15; ++i) fe->wait_input(20);
+  uint16_t key = 0;
+  while (pc::read_key_timeout(0, key)) typed += char(key & 0xFF);
+  EXPECT_EQ(typed, "data/mobilityxy");
+}
+
 }  // namespace

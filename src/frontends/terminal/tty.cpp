@@ -15,12 +15,12 @@
 namespace term {
 namespace {
 
-// Alternate screen, kitty flags 1 (disambiguate), no autowrap, hidden
-// cursor, clear.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[>1u\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
-// Pop the kitty flags, reset colours, cursor shape and visibility,
-// autowrap on, back to the main screen.
-constexpr char kLeave[] = "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Alternate screen, kitty flags 1 (disambiguate), bracketed paste, no
+// autowrap, hidden cursor, clear.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[>1u\x1b[?2004h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
+// Pop the kitty flags, bracketed paste off, reset colours, cursor shape
+// and visibility, autowrap on, back to the main screen.
+constexpr char kLeave[] = "\x1b[<u\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 termios saved;
 int tty_in = -1, tty_out = -1;
