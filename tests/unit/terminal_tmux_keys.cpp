@@ -1,5 +1,6 @@
-// Keys in a real terminal (tmux): keys sent together are all used, a
-// bracketed paste is typed into the field being edited.
+// TAVO in a real terminal (tmux): keys sent together are all used, a
+// bracketed paste is typed into the field being edited, and a fatal
+// start-up message stays readable after the terminal is restored.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -119,6 +120,30 @@ TEST_F(TmuxKeys, PasteIsTypedIntoTheField) {
   keys("Enter");
   ASSERT_TRUE(wait_for("FATHER")) << pane();
   EXPECT_NE(row(5).find("\u2502 FATHER    3498\u2502"), std::string::npos) << pane();
+}
+
+// A start-up that fails shows why once the terminal is back.
+TEST_F(TmuxKeys, FatalStartupMessageIsShownAfterTheScreen) {
+  struct Case {
+    const char* file;
+    const char* content;  // nullptr: the file is removed
+    const char* message;
+  } cases[] = {
+      {"small.chr", "PK\b\bdamaged", "small.chr: Invalid font file"},
+      {"config.tvo", nullptr, "CONFIG.TVO"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TearDown();
+    SetUp();
+    if (c.content) std::ofstream(tree / c.file) << c.content;
+    else fs::remove(tree / c.file);
+    start(tavo_command() + "; echo status $?; sleep 60");
+    ASSERT_TRUE(wait_for("status 1")) << pane();
+    const std::string p = pane();
+    EXPECT_NE(p.find(c.message), std::string::npos) << p;
+    EXPECT_LT(p.find(c.message), p.find("status 1")) << p;
+  }
 }
 
 }  // namespace

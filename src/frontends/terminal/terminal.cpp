@@ -1,6 +1,7 @@
 // The terminal front end.
 #include "frontends/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -387,7 +388,12 @@ void TerminalFrontEnd::resume() {
 }  // namespace term
 
 pc::FrontEnd* make_terminal_frontend() {
-  auto* fe = new term::TerminalFrontEnd(0, 1);
+  // The screen goes to a duplicate of standard output, so that what the
+  // program prints on standard output while the screen is up can be held
+  // back and shown after the terminal is restored.
+  int screen = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  if (screen < 0) screen = 1;
+  auto* fe = new term::TerminalFrontEnd(0, screen);
   if (!fe->start()) {
     delete fe;
     return nullptr;
