@@ -33,6 +33,8 @@ constexpr char kUsage[] =
     "  --terminal          run in this terminal\n"
     "  --window            run in a desktop window\n"
     "  --dir DIR           use DIR as the installation directory\n"
+    "  --load DATABASE     load every variable of DATABASE at start (a path as the\n"
+    "                      load command takes it, e.g. data/titanic)\n"
     "  --keys FILE         run headless from a key script ('-' reads standard input)\n"
     "  --out DIR           where a key script's graphics screens are written\n"
     "  --version           show the version\n"
@@ -42,7 +44,7 @@ constexpr char kUsage[] =
     "the installed installation files and sample databases.\n";
 
 struct Options {
-  std::string dir, keys, out;
+  std::string dir, keys, out, load;
   bool terminal = false, window = false;
 };
 
@@ -118,14 +120,17 @@ int main(int argc, char** argv) {
       o.terminal = true;
     } else if (a == "--window") {
       o.window = true;
-    } else if (a == "--dir" || a == "--keys" || a == "--out") {
-      std::string& dst = a == "--dir" ? o.dir : a == "--keys" ? o.keys : o.out;
+    } else if (a == "--dir" || a == "--keys" || a == "--out" || a == "--load") {
+      std::string& dst = a == "--dir" ? o.dir : a == "--keys" ? o.keys : a == "--load" ? o.load : o.out;
       if (!value(dst)) return fail("option " + a + " needs a value\n" + kUsage, 64);
     } else {
       return fail("unknown option " + a + "\n" + kUsage, 64);
     }
   }
   if (o.terminal && o.window) return fail("choose either --terminal or --window", 64);
+  // The same limit as every database path (pth.tvo's field).
+  if (o.load.size() >= 78) return fail("the --load path is too long (at most 77 characters)", 64);
+  std::snprintf(LOAD_AT_START, sizeof LOAD_AT_START, "%s", o.load.c_str());
 
   // The key script is read before anything starts, so a bad line stops
   // the run before the program touches any file.

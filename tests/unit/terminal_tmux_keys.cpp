@@ -146,4 +146,20 @@ TEST_F(TmuxKeys, FatalStartupMessageIsShownAfterTheScreen) {
   }
 }
 
+// The command shell says how to come back, on the terminal's own screen,
+// and TAVO is back after "exit".
+TEST_F(TmuxKeys, CommandShellSaysHowToReturn) {
+  start("SHELL=/bin/sh PS1='$ ' " + tavo_command());
+  ASSERT_TRUE(wait_for("\u2580")) << pane();
+  keys("Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+  // The eighth item of the Data menu.
+  keys("Down Down Down Down Down Down Down Enter");
+  ASSERT_TRUE(wait_for("Type \"exit\" to return to TAVO")) << pane();
+  EXPECT_EQ(pane().find("Settings"), std::string::npos) << "the shell runs on the terminal's screen";
+  keys("exit Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+  EXPECT_NE(row(3).find("Files"), std::string::npos) << pane();
+}
+
 }  // namespace
