@@ -296,14 +296,17 @@ void TerminalFrontEnd::deliver(std::vector<DecodedKey>& keys) {
   keys.clear();
 }
 
+// The terminal is gone (end of input, an I/O error, a closed pane):
+// nothing can be typed any more, so waiting for a key would never end.
+[[noreturn]] void TerminalFrontEnd::terminal_gone() {
+  tty_leave();
+  std::exit(1);
+}
+
 bool TerminalFrontEnd::read_input() {
   char buf[512];
   ssize_t n = read(in_, buf, sizeof buf);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-    // The terminal is gone: nothing can be typed any more.
-    tty_leave();
-    std::exit(1);
-  }
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
   if (n <= 0) return false;
   std::vector<DecodedKey> keys;
   decoder_.feed(std::string_view(buf, size_t(n)), keys);
@@ -327,7 +330,9 @@ void TerminalFrontEnd::poll_input() {
 }
 
 bool TerminalFrontEnd::wait_input(int timeout_ms) {
-  if (!started_) return false;
+  // Every way out of this loop blocks first or ends the program: a read of
+  // a key must never turn into a spin.
+  if (!started_) terminal_gone();  // the terminal could not be taken back
   const int64_t deadline = timeout_ms < 0 ? -1 : pc::monotonic_ms() + timeout_ms;
   for (;;) {
     if (pc::queued_keys() > 0) return true;
@@ -344,7 +349,8 @@ bool TerminalFrontEnd::wait_input(int timeout_ms) {
     }
     pollfd p[2] = {{in_, POLLIN, 0}, {resize_fd(), POLLIN, 0}};
     int rc = poll(p, resize_fd() >= 0 ? 2 : 1, wait);
-    if (rc < 0 && errno != EINTR) return false;
+    if (rc < 0 && errno != EINTR && errno != EAGAIN) terminal_gone();
+    if (rc > 0 && (p[0].revents & POLLNVAL)) terminal_gone();
     if (rc > 0 && (p[1].revents & POLLIN)) present();
     if (rc > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       read_input();
@@ -374,7 +380,7 @@ void TerminalFrontEnd::suspend() {
 
 void TerminalFrontEnd::resume() {
   if (started_) return;
-  if (!tty_enter(in_, out_)) return;
+  if (!tty_enter(in_, out_)) terminal_gone();
   started_ = true;
   rows_ = cols_ = 0;
   check_size();

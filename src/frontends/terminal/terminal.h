@@ -41,6 +41,7 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void send();
   // Read what the terminal has; true when bytes came.
   bool read_input();
+  [[noreturn]] void terminal_gone();
   void deliver(std::vector<DecodedKey>& keys);
 
   int in_, out_;
