@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/vers0.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -188,11 +189,24 @@ int tavo_main() {
   for (;;) command_pass();
 }
 
+namespace {
+
+// A question of quit: a Ctrl-C while it is asked cancels the quit (it
+// never answers yes, and never drops unsaved variables).
+int quit_question(int entry) {
+  set_quit_asked(true);
+  const int answer = yes_no(lex(entry));
+  set_quit_asked(false);
+  return answer;
+}
+
+}  // namespace
+
 int quit() {
-  int answer = yes_no(lex(52));
+  int answer = quit_question(52);
   if (answer != 1 || IND4) return 1;
   if (NEW != 0) {
-    answer = yes_no(lex(51));
+    answer = quit_question(51);
     // Esc here cancels the quit rather than dropping unsaved variables.
     if (answer == 27 || IND4) return 1;
     if (answer == 1 && wrsf(1) == 0) return 1;

@@ -13,6 +13,9 @@ namespace {
 
 int last_key = 0;
 bool pushed_back = false;
+bool quit_asked = false;
+
+constexpr int kCtrlC = 0x2E03, kAltX = 0x2D00;
 
 }  // namespace
 
@@ -22,8 +25,13 @@ int agetch() {
     return last_key;
   }
   last_key = pc::read_key();
+  // Ctrl-C asks whether to quit, as Alt-X does everywhere; while that
+  // question is asked it stays Ctrl-C, which answers no.
+  if (last_key == kCtrlC && !quit_asked) last_key = kAltX;
   return last_key;
 }
+
+void set_quit_asked(bool asked) { quit_asked = asked; }
 
 void unagetch() { pushed_back = true; }
 

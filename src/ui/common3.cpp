@@ -22,6 +22,7 @@ char STR1[81];
 namespace {
 
 enum : int {
+  kCtrlC = 3,
   kEnter = 13,
   kEsc = 27,
   kAltX = 45,
@@ -167,6 +168,11 @@ int confirm(const char* question, bool yes) {
     }
     if (CL != 0 && initial(no_word, CL)) {
       result = 0;
+      break;
+    }
+    if (CL == kCtrlC) {  // Ctrl-C never says yes: it counts as Esc
+      IND4 = 1;
+      result = 27;
       break;
     }
     // A global key that ifsmth handled leaves CL and CH clear and does not

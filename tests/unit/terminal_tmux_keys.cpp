@@ -162,4 +162,24 @@ TEST_F(TmuxKeys, CommandShellSaysHowToReturn) {
   EXPECT_NE(row(3).find("Files"), std::string::npos) << pane();
 }
 
+// Ctrl-Z gives the terminal back to the shell (TAVO stops) and fg brings
+// TAVO back, drawn whole.
+TEST_F(TmuxKeys, CtrlZStopsAndFgRedraws) {
+  start("PS1='shell> ' bash --norc --noprofile -i");
+  ASSERT_TRUE(wait_for("shell>")) << pane();
+  keys(quoted(tavo_command()) + " Enter");
+  ASSERT_TRUE(wait_for("\u2580")) << pane();
+  keys("Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+  keys("C-z");
+  ASSERT_TRUE(wait_for("Stopped")) << pane();
+  EXPECT_EQ(pane().find("Settings"), std::string::npos) << pane();
+  keys("fg Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+  // The whole screen is back, the status line too, and keys work again.
+  EXPECT_NE(row(25).find("F1 Help  F2 Variables  F3 Catalog"), std::string::npos) << pane();
+  keys("Down Down Down Enter");
+  ASSERT_TRUE(wait_for("Rows:")) << pane();
+}
+
 }  // namespace

@@ -73,6 +73,20 @@ TEST_F(UiTest, WarningsAndQuestionsDropTypeAhead) {
   EXPECT_EQ(CL, 'r');
 }
 
+// Ctrl-C asks to quit as Alt-X does; while the quit question is asked it
+// stays Ctrl-C, and in any question it never says yes: it counts as Esc.
+TEST_F(UiTest, CtrlCIsAltXExceptWhileQuitIsAsked) {
+  constexpr uint16_t kCtrlC = 0x2E03, kAltX = 0x2D00;
+  script({kCtrlC});
+  EXPECT_EQ(agetch(), kAltX);
+  set_quit_asked(true);
+  script({kCtrlC});
+  EXPECT_EQ(agetch(), kCtrlC);
+  script({kCtrlC});
+  EXPECT_EQ(yes_no("Quit?"), 27);
+  set_quit_asked(false);
+}
+
 TEST_F(UiTest, StopPollWithoutAKeyGoesOnAtOnce) {
   script({ch('k')});
   EXPECT_EQ(stopit(), 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include "frontends/terminal/image.h"
@@ -292,8 +293,22 @@ void TerminalFrontEnd::present() {
 }
 
 void TerminalFrontEnd::deliver(std::vector<DecodedKey>& keys) {
-  for (const DecodedKey& k : keys) pc::push_key(k.code, k.shift);
+  // Ctrl-Z is the terminal's own key: it stops the program for the shell.
+  constexpr uint16_t kCtrlZ = 0x2C1A;
+  for (const DecodedKey& k : keys) {
+    if (k.code == kCtrlZ) stop_for_shell();
+    else pc::push_key(k.code, k.shift);
+  }
   keys.clear();
+}
+
+// The terminal goes back to the shell as it was and the program stops
+// until the shell continues it (fg); then the screen is drawn again whole.
+void TerminalFrontEnd::stop_for_shell() {
+  suspend();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  resume();
 }
 
 // The terminal is gone (end of input, an I/O error, a closed pane):
