@@ -109,6 +109,17 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
   }
 }
 
+// An empty choice of the load command: true when the catalog has lines
+// but every one of them is an active variable already.
+bool all_loaded(char (*slots)[kCatSlot]) {
+  if (MET != 5 || NV == 0) return false;
+  const int met = MET;
+  MET = 0;  // catread leaves out the active variables only for loading
+  const int all = catread(slots);
+  MET = met;
+  return all > 0;
+}
+
 // Directory and catalog (and the panel): the chosen catalog lines marked
 // in sel. 1 chosen; 0 left; MET after Esc.
 int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room, const Attrs& attrs,
@@ -158,7 +169,7 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
     }
     n = catread(slots);
     if (n <= 0) {
-      warn(n < 0 ? lex(18) : lex(543));
+      warn(n < 0 ? lex(18) : all_loaded(slots) ? lex(662) : lex(543));
       if (!ifsmth(-1, "path") && !IND4) {
         result = 0;
         return 0;
@@ -328,6 +339,7 @@ int rsf() {
     if (r == -2) {
       // Another number of objects: the file is skipped.
       warn((std::string(lex(80)) + " \"" + name + "\"").c_str());
+      online_help(lex(663));  // what to do about it
       if (!ifsmth(-1, " ")) break;
       continue;
     }
