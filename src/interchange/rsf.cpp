@@ -409,9 +409,22 @@ int delpasv() {
       if (!ifsmth(-1, "sdir")) return IND4 ? MET : 0;
     }
   }
-  bool any = false;
-  for (char c : sel) any = any || c;
-  if (!any || yes_no(lex(582)) != 1) return MET;
+  int count = 0, one = -1;
+  for (int i = 0; i < n; ++i)
+    if (sel[static_cast<size_t>(i)]) {
+      ++count;
+      one = i;
+    }
+  if (count == 0) return MET;
+  // One file (the highlighted one when nothing was marked) is named, so
+  // the question says which file goes.
+  std::string question = lex(582);
+  if (count == 1) {
+    char name[9];
+    copy_name(name, slots[one]);
+    question = std::string(lex(665)) + " \"" + name + ".TVD\"?";
+  }
+  if (yes_no(question.c_str()) != 1) return MET;
   // The new catalog first, atomically; then the files. A file that cannot
   // be deleted keeps its catalog line.
   std::vector<std::string> kept;
