@@ -149,6 +149,11 @@ int main(int argc, char** argv) {
       return fail(o.keys + ":" + std::to_string(line) + ": " + error, 3);
   }
   std::string out_dir = absolute(o.out.empty() ? "." : o.out);
+  if (!o.out.empty()) {
+    // Pictures would be lost without a word: the folder must be there.
+    std::error_code ec;
+    if (!fs::is_directory(o.out, ec)) return fail("--out: no such directory: " + o.out, 64);
+  }
 
   std::string dir;
   if (!o.dir.empty()) {
