@@ -2,6 +2,8 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +82,19 @@ class WindowFrontEnd final : public FrontEnd {
       return false;
     }
     SDL_StartTextInput();
+    open_audio();
+    return true;
+  }
+
+  // The speaker. Without a sound device the audio libraries complain on
+  // standard error; no device only means no tones, so standard error is
+  // quiet while the device is looked for.
+  void open_audio() {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
       want.freq = kAudioRate;
@@ -89,7 +104,11 @@ class WindowFrontEnd final : public FrontEnd {
       audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (audio_) SDL_PauseAudioDevice(audio_, 0);
     }
-    return true;
+    std::fflush(stderr);
+    if (saved >= 0) {
+      dup2(saved, 2);
+      close(saved);
+    }
   }
 
   ~WindowFrontEnd() override {
