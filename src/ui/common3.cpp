@@ -194,6 +194,8 @@ int ifsmth(int index, const char* topic) {
   if (WRG) {
     write_window(visible_page(), 12, 1, 14, 80, WARNBUF);
     clear_text_window(visible_page(), 24, 1, 24, 80);
+    // The box's "press any key" goes; the hint line keeps its label.
+    wt();
     WRG = 0;
   }
   if (CL != 0) {

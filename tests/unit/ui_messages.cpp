@@ -151,7 +151,8 @@ TEST_F(UiTest, WarnBoxGeometry) {
         ASSERT_EQ(chr(r, col), before[(r - 1) * 160 + (col - 1) * 2]) << r << "," << col;
         ASSERT_EQ(attr(r, col), before[(r - 1) * 160 + (col - 1) * 2 + 1]) << r << "," << col;
       }
-    EXPECT_EQ(text(24), std::string(80, ' '));
+    // The box's "press a key" goes; the hint line keeps its label.
+    EXPECT_EQ(text(24), "KEYS:" + std::string(75, ' '));
     TearDown();
   }
 }
