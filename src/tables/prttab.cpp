@@ -107,6 +107,10 @@ Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const 
   L.w = L.e + L.d + 1;
   L.n = 4;
   for (int i = 0; i < nr; ++i) L.n = std::max(L.n, static_cast<int>(strnlen(label_of(rlabels, i), 12)));
+  // The totals lines are labelled in the same column: "Total" and
+  // "Total 2" are shown whole, so that they stay apart.
+  if (L.totals1) L.n = std::max(L.n, static_cast<int>(strnlen(lex(84), 12)));
+  if (L.totals2) L.n = std::max(L.n, static_cast<int>(strnlen(lex(85), 12)));
   L.m = std::max(L.w, 4);
   const int full = nc * L.w + L.n + L.m + 1;
   L.ncols_shown = nc;
