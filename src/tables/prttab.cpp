@@ -354,6 +354,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       v.draw();
       v.mark(t1, v.line_row1, extremes, x1, true);
       if (v.t2) v.mark(t2, v.line_row2, extremes, x2, false);
+      wt();  // the viewer's hint line has its label whatever was there before
       online_help(hint.c_str());
       redraw = false;
     }
