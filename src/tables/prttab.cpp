@@ -245,7 +245,13 @@ struct Viewer {
     }
     if (L.totals1) put(row++, totals_line(lex(84), cm1, tot1, L.whole1));
     if (L.totals2) put(row++, totals_line(lex(85), cm2, tot2, L.whole2));
+    last_row = row - 1;
   }
+
+  // The row of the extremes' legend: 23, unless the table reaches it (an
+  // 8 x 8 table with its totals does); then the free row above the table.
+  int legend_row() const { return last_row >= 23 && L.top > 3 ? L.top - 1 : 23; }
+  int last_row = 0;
 
   // Recolour the shown cells of one table that equal its extremes.
   void mark(const double* t, const int* rows, int code, const Extremes& x, bool legend) {
@@ -264,10 +270,11 @@ struct Viewer {
       if (!legend) return;
       const std::string text = std::string(label) + " max: xxx min: xxx";
       if (legend_col > 80) return;
-      d_write(SCR, text.c_str(), 23, legend_col);
+      const int lrow = legend_row();
+      d_write(SCR, text.c_str(), lrow, legend_col);
       const int at = legend_col + static_cast<int>(std::strlen(label));
-      changeAttribute(3, 23, at + 6, amax);
-      changeAttribute(3, 23, at + 15, amin);
+      changeAttribute(3, lrow, at + 6, amax);
+      changeAttribute(3, lrow, at + 15, amin);
       legend_col += static_cast<int>(std::strlen(label)) + 19;
     };
     const int last = std::min(r0 + L.nrows_shown, nr);
