@@ -142,6 +142,12 @@ int confirm(const char* question, bool yes) {
   const int no_col = right - no_width - t + 2;
   d_write(visible_page(), yes_word, 14, yes_col + 1);
   d_write(visible_page(), no_word, 14, no_col + 1);
+  // While the question is asked the hint line holds only its label: the
+  // hint of the step before does not belong to the question. It comes
+  // back with the rest of the screen.
+  SavedRect hint_line(24, 1, 24, 80);
+  set_window_attr(24, 9, 24, 80, 7, 1, 0);
+  clear_text_window(visible_page(), 24, 9, 24, 80);
   wt();
 
   const auto initial = [](const char* word, int ch) {
