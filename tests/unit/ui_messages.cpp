@@ -337,6 +337,18 @@ TEST_F(UiTest, HelpFailureWarnsAndStays) {
   }
 }
 
+// While a question is asked the hint line shows its label only; the hint
+// of the step before comes back afterwards.
+TEST_F(UiTest, QuestionHidesTheEarlierHintUntilAnswered) {
+  wt();
+  online_help("EARLIER HINT");
+  script({ch('y')});
+  EXPECT_EQ(yes_no("Go on?"), 1);
+  ASSERT_EQ(fe.screens.size(), 1u);
+  EXPECT_EQ(text_of(fe.screens[0], 24), "KEYS:" + std::string(75, ' '));
+  EXPECT_NE(text(24).find("EARLIER HINT"), std::string::npos) << text(24);
+}
+
 TEST_F(UiTest, ConfirmationGeometry) {
   script({kEnter});
   EXPECT_EQ(yes_no("Sure?"), 1);
