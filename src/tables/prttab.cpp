@@ -73,7 +73,7 @@ std::string number_field(double v, const Layout& L, bool whole, bool blank_zero)
   return pad_right(s, w);
 }
 
-Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const double* t2, const double* rm1,
+Layout make_layout(const char* rlabels, const char* clabels, int nr, int nc, const double* t1, const double* t2, const double* rm1,
                    const double* rm2, const double* cm1, const double* cm2, const double* tot1,
                    const double* tot2, int layout, int decimals) {
   Layout L{};
@@ -105,6 +105,10 @@ Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const 
   L.e = std::max(chars(largest), chars(smallest));
   L.d = std::max(decimals, 4);
   L.w = L.e + L.d + 1;
+  // A column is as wide as its label too (up to the 12 characters of a
+  // category name), so that "versicolor" or "Female" is not cut.
+  if (clabels)
+    for (int j = 0; j < nc; ++j) L.w = std::max(L.w, static_cast<int>(strnlen(label_of(clabels, j), 12)) + 1);
   L.n = 4;
   for (int i = 0; i < nr; ++i) L.n = std::max(L.n, static_cast<int>(strnlen(label_of(rlabels, i), 12)));
   // The totals lines are labelled in the same column: "Total" and
@@ -325,7 +329,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
            int decimals, const char* status) {
   if (nr < 1 || nc < 1 || !t1) return 1;
   Viewer v{rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, {}, 0, 0, {}, {}};
-  v.L = make_layout(rlabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
+  v.L = make_layout(rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
   if (!v.L.two) v.t2 = nullptr;
   const long cells = static_cast<long>(nr) * nc;
   // Work arrays of the extremes: rows and columns of both tables.
@@ -414,7 +418,7 @@ int print_tab(const char* rlabels, const char* clabels, int nr, int nc, const do
               const double* rm1, const double* rm2, const double* cm1, const double* cm2, const double* total1,
               const double* total2, int layout, int decimals) {
   Viewer v{rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, {}, 0, 0, {}, {}};
-  v.L = make_layout(rlabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
+  v.L = make_layout(rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
   if (!v.L.two) v.t2 = nullptr;
   v.L.ncols_shown = nc;  // every column is printed
   PrintSink* sink = prn_open();
