@@ -224,6 +224,29 @@ int main(int argc, char** argv) {
         }
         db.add(v);
       }
+      // The same chicks as a chain for the sequence analyses: on each day
+      // the chick's weight class among that day's chicks (thirds: below the
+      // weight of rank n/3, below that of rank 2n/3, the rest), one
+      // category variable per day with the same three classes.
+      Database chain(data / "growth");
+      for (int t : times) {
+        std::vector<double> day;
+        for (auto& [chick, series] : w)
+          if (auto it = series.find(t); it != series.end()) day.push_back(it->second);
+        std::sort(day.begin(), day.end());
+        const double light = day[day.size() / 3], middle = day[2 * day.size() / 3];
+        CatVar v{"DAY" + std::to_string(t),
+                 "Chick weight class on day " + std::to_string(t) + " (thirds of the day's chicks)", {}, {}};
+        for (const char* label : {"Light", "Middle", "Heavy"}) v.index_of(label);
+        for (auto& [chick, series] : w) {
+          auto it = series.find(t);
+          v.values.push_back(it == series.end() ? kIMis
+                             : it->second < light ? 0
+                             : it->second < middle ? 1
+                                                   : 2);
+        }
+        chain.add(v);
+      }
     }
     {
       // The mobility table as a table file: rows fathers, columns sons.

@@ -1,5 +1,6 @@
 # The sample databases (data/<name>/) and the mobility table file
-# (data/tables/), built by mksample from the published data sets. The CSV
+# (data/tables/), built by mksample from the published data sets; growth is
+# the chick weights as a chain of weight classes, one variable per day. The CSV
 # files come from ../shared/data beside the clone when present, else from
 # the copy kept in data/csv.
 add_executable(mksample ${CMAKE_SOURCE_DIR}/tools/mksample.cpp)
@@ -13,7 +14,7 @@ foreach(f titanic hair_eye_color ucb_admissions occupational_status iris chick_w
   list(APPEND TAVO_SAMPLE_INPUTS ${TAVO_SAMPLE_CSV}/${f}.csv)
 endforeach()
 set(TAVO_SAMPLE_OUTPUTS "")
-foreach(db titanic haireye ucb mobility iris chicks)
+foreach(db titanic haireye ucb mobility iris chicks growth)
   list(APPEND TAVO_SAMPLE_OUTPUTS ${TAVO_INSTALL_TREE}/data/${db}/CAT.CAT)
 endforeach()
 list(APPEND TAVO_SAMPLE_OUTPUTS ${TAVO_INSTALL_TREE}/data/tables/MOBILITY.TAB)

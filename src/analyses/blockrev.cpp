@@ -209,7 +209,8 @@ struct Run {
   std::string title;
 };
 
-std::string base_title() { return std::string(lex(209)) + " " + lex(212); }
+// The viewer's keys and how to go on, as two parts of one hint.
+std::string base_title() { return std::string(lex(209)) + ", " + lex(212); }
 
 void blank_viewer(const Run& r) {
   if (!MTR) bicont_head(r.row, r.col);

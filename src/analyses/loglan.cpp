@@ -3,6 +3,7 @@
 // configurations in the panes, screens variable pairs for independence,
 // sets the fitting options and fits the model, seeing the chi-square,
 // degrees of freedom, significance, a verdict and the fitted tables.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -76,10 +77,16 @@ int selectvar(LlaBench& b) {
 // item's row; the value is read there.
 template <class Read>
 void setting_window(TextWindow* menu, int index, int title, const std::string& prompt, int extra, Read&& read) {
-  const int x1 = menu->x2 + 3, y1 = menu->y1 + index;
+  int x1 = menu->x2 + 3;
+  const int y1 = menu->y1 + index;
   int x2 = x1 + static_cast<int>(prompt.size()) + extra;
-  if (x2 > 80) x2 = 80;
-  TextWindow* w = set_window(x1 > 80 - 4 ? 76 : x1, y1, x2, y1 + 2, 3, 0, 0);
+  // A window that would run past column 80 moves left (over the menu's
+  // edge) instead of being cut: the typed value has to fit in it.
+  if (x2 > 80) {
+    x1 = std::max(1, x1 - (x2 - 80));
+    x2 = 80;
+  }
+  TextWindow* w = set_window(x1, y1, x2, y1 + 2, 3, 0, 0);
   if (!w) {
     warn1(lex(16), 3);
     return;

@@ -567,8 +567,8 @@ int q_s_models() {
   workarea_set();
   MTR = 0;
   if (nql() < 3) {
-    warn(lex(39));
-    const int r = ifsmth(-1, "data");
+    warn(lex(674));
+    const int r = ifsmth(-1, "chain");
     return r || IND4 ? MET : 0;
   }
   const int next = run();

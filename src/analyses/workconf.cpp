@@ -120,7 +120,13 @@ void draw_effects(LlaBench& b) {
 
 }  // namespace
 
-int lla_leave() { return lla_exit_quest() == 1 ? kLlaLeave : -1; }
+// After ifsmth left without Esc: an Alt hot key leaves the workbench at
+// once (CL and CH stay, so the command loop runs its command); F10 asks
+// first.
+int lla_leave() {
+  if (CL != 0 || CH != 0) return kLlaLeave;
+  return lla_exit_quest() == 1 ? kLlaLeave : -1;
+}
 
 void mark_pane(LlaBench& b, int pane, bool active) {
   const char* frame_chars = active ? kDoubleFrame : kSingleFrame;

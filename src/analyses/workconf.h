@@ -51,4 +51,5 @@ int selectconf(LlaBench& b);
 int deleteconf(LlaBench& b);
 int confconf(LlaBench& b);
 // Ask the exit question: the code to return (kLlaLeave, or stay = -1).
+// F10 asks first; an Alt hot key leaves at once (CL and CH kept).
 int lla_leave();

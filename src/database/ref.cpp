@@ -134,10 +134,13 @@ int ref(const char* name) {
     fastText((std::string(lex(73)) + number(v->U.C.stdev, 6)).c_str(), 15, 30);
   } else {
     fastText((std::string(lex(165)) + std::to_string(v->U.Q.grd)).c_str(), 11, 5);
+    // The lists run to column 80 and no further: a longer one would wrap
+    // over the next row's label.
+    const auto to_80 = [](const char* text) { return std::string(text, strnlen(text, 51)); };
     fastText(lex(66), 13, 5);
-    fastText(v->U.Q.dep, 13, 30);
+    fastText(to_80(v->U.Q.dep).c_str(), 13, 30);
     fastText(lex(67), 14, 5);
-    fastText(v->U.Q.indep, 14, 30);
+    fastText(to_80(v->U.Q.indep).c_str(), 14, 30);
     fastText(lex(68), 16, 5);
     for (int k = 0; k < v->U.Q.grd; ++k) table.push_back(category_line(v, k));
   }

@@ -93,6 +93,13 @@ int selct_chain(int* count, int* numbers) {
   }
   const int w = *count == 2 ? 2002 : *count == 3 ? 3 : 2003;
   const int need = *count == 2 ? 2 : 3;
+  // Too few category variables for a chain: say what a chain is (the
+  // ready-made table, when there is one, is still offered by catal).
+  if (nql() < need && !(IND2 && IND5)) {
+    warn(lex(need == 2 ? 675 : 674));
+    if (ifsmth(-1, "chain")) return -1;
+    return IND4 ? -1 : 0;
+  }
   for (;;) {
     online_help(lex(94));
     int r = catal(0, slots.get(), -w, 'q');

@@ -69,7 +69,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     }
     if (!star && !f5) {
       if (p.size() >= 78) {
-        warn1(lex(150), 3);
+        warn1(lex(678), 3);
         continue;
       }
       std::snprintf(path, 80, "%s", p.c_str());
@@ -88,7 +88,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     while (!p.empty() && (p.back() == '/' || p.back() == '\\')) p.pop_back();
     std::string pattern = (p.empty() ? std::string(".") : p) + "/*.tvd";
     if (pattern.size() >= 80) {
-      warn1(lex(150), 3);
+      warn1(lex(678), 3);
       continue;
     }
     char pbuf[80];

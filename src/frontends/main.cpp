@@ -34,6 +34,8 @@ constexpr char kUsage[] =
     "  --terminal          run in this terminal\n"
     "  --window            run in a desktop window\n"
     "  --dir DIR           use DIR as the installation directory\n"
+    "  --load DATABASE     load every variable of DATABASE at start (a path as the\n"
+    "                      load command takes it, e.g. data/titanic)\n"
     "  --keys FILE         run headless from a key script ('-' reads standard input)\n"
     "  --out DIR           where a key script's graphics screens are written\n"
     "  --import FILE [--into DIR] [--freq NAME] [--categories A,B] [--continuous C]\n"
@@ -51,7 +53,7 @@ constexpr char kUsage[] =
     "the installed installation files and sample databases.\n";
 
 struct Options {
-  std::string dir, keys, out;
+  std::string dir, keys, out, load;
   bool terminal = false, window = false;
   ExchangeOptions exchange;
 };
@@ -128,8 +130,8 @@ int main(int argc, char** argv) {
       o.terminal = true;
     } else if (a == "--window") {
       o.window = true;
-    } else if (a == "--dir" || a == "--keys" || a == "--out") {
-      std::string& dst = a == "--dir" ? o.dir : a == "--keys" ? o.keys : o.out;
+    } else if (a == "--dir" || a == "--keys" || a == "--out" || a == "--load") {
+      std::string& dst = a == "--dir" ? o.dir : a == "--keys" ? o.keys : a == "--load" ? o.load : o.out;
       if (!value(dst)) return fail("option " + a + " needs a value\n" + kUsage, 64);
     } else if (a == "--import" || a == "--into" || a == "--freq" || a == "--export" || a == "--to") {
       ExchangeOptions& x = o.exchange;
@@ -157,6 +159,9 @@ int main(int argc, char** argv) {
   if (!x.into.empty() || !x.freq.empty() || !x.categories.empty() || !x.continuous.empty())
     return fail("--into, --freq, --categories and --continuous go with --import FILE", 64);
   if (!x.to.empty() || !x.vars.empty() || x.codes) return fail("--to, --vars and --codes go with --export DIR", 64);
+  // The same limit as every database path (pth.tvo's field).
+  if (o.load.size() >= 78) return fail("the --load path is too long (at most 77 characters)", 64);
+  std::snprintf(LOAD_AT_START, sizeof LOAD_AT_START, "%s", o.load.c_str());
 
   // The key script is read before anything starts, so a bad line stops
   // the run before the program touches any file.
@@ -175,6 +180,11 @@ int main(int argc, char** argv) {
       return fail(o.keys + ":" + std::to_string(line) + ": " + error, 3);
   }
   std::string out_dir = absolute(o.out.empty() ? "." : o.out);
+  if (!o.out.empty()) {
+    // Pictures would be lost without a word: the folder must be there.
+    std::error_code ec;
+    if (!fs::is_directory(o.out, ec)) return fail("--out: no such directory: " + o.out, 64);
+  }
 
   std::string dir;
   if (!o.dir.empty()) {

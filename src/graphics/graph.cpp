@@ -3,6 +3,7 @@
 #include "graphics/graph.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,10 +31,12 @@ namespace {
 
 int bottom(const GraphArea& a) { return a.y + a.height; }
 
-// Reads a font file of the installation directory and registers it.
-int register_font_file(const char* name) {
+// Registers a stroked font: the file of that name in the installation
+// directory when there is one (it overrides the program's own), else the
+// copy linked into the program.
+int register_font(const char* name, const unsigned char* linked, size_t linked_size) {
   FILE* fp = pc::fopen_dos(name, "rb");
-  if (!fp) return grFontNotFound;
+  if (!fp) return registerbgifont_sized(linked, linked_size);
   std::vector<unsigned char> data;
   unsigned char buf[4096];
   size_t got;
@@ -109,10 +112,16 @@ void set_graph_layout(int xmax_, int ymax_, int maxcolor_, int h1, int w1, int h
 }
 
 int setup_graph_checked(std::string& error) {
-  for (const char* file : {kTriplexFontFile, kSmallFontFile}) {
-    int rc = register_font_file(file);
+  struct Font {
+    const char* file;
+    const unsigned char* linked;
+    size_t size;
+  };
+  for (const Font& f : {Font{kTriplexFontFile, triplex_font, triplex_font_size},
+                        Font{kSmallFontFile, small_font, small_font_size}}) {
+    int rc = register_font(f.file, f.linked, f.size);
     if (rc < 0) {
-      error = grapherrormsg(rc);
+      error = std::string(f.file) + ": " + grapherrormsg(rc);
       return rc;
     }
   }

@@ -2,6 +2,7 @@
 // start-up), the two stroked fonts, colours and marks, text on named areas,
 // erasable exclusive-or text and the screen-capture commands.
 #pragma once
+#include <cstddef>
 #include <string>
 
 // One text style: BGI font number, character size, and the width and
@@ -37,6 +38,13 @@ extern int xmax, ymax;
 extern int driver, mode;
 extern int errorCode;
 
+// The two stroked fonts, linked into the program (made at build time from
+// the Hershey glyphs). A file of the same name in the installation
+// directory is used instead when present.
+extern const unsigned char small_font[];
+extern const std::size_t small_font_size;
+extern const unsigned char triplex_font[];
+extern const std::size_t triplex_font_size;
 // File names of the two stroked fonts in the installation directory.
 inline constexpr const char* kSmallFontFile = "small.chr";
 inline constexpr const char* kTriplexFontFile = "triplex.chr";

@@ -633,7 +633,6 @@ int move_marker(int x, int y, const char* text, int colour) {
     int sx = 0, sy = 0;
     bool digit = false;
     if (CL == 13 || (CL == 0 && CH == 82)) {  // Enter, Ins: accept
-      erase_kb_buffer();
       int rc = 1;
       if (node) {
         node->newx = cx;
@@ -646,18 +645,15 @@ int move_marker(int x, int y, const char* text, int colour) {
       return rc;
     }
     if (CL == 27) {  // Esc: back where it was
-      erase_kb_buffer();
       draw_at(startx, starty, true);
       help_text(632);
       return 1;
     }
     if (CL == 0 && CH == 68) {  // F10: leave the chart?
-      erase_kb_buffer();
       if (graph_yes_no(lex(518)) == 1) return 0;
     } else if (marker_direction(CL, CH, sx, sy, digit)) {
       step_marker(cx, cy, sx, sy, digit || shifted, fine, wide);
     }
-    erase_kb_buffer();
     draw_at(cx, cy, true);
   }
 }
@@ -696,6 +692,7 @@ int graph_yes_no(const char* question) {
   auto* under = size ? static_cast<unsigned char*>(_malloc(size, "lev_util", __LINE__)) : nullptr;
   if (!under) return 0;  // nothing to put back: keep the chart
   getimage(sx1, sy1, sx2, sy2, under);
+  erase_kb_buffer();  // a key typed before the question must not answer it
 
   GraphSettings s;
   graphsett(1, &s);

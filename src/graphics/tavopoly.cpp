@@ -378,7 +378,6 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
     cursor_on = true;
 
     const uint16_t key = pc::read_key();
-    erase_kb_buffer();
     CL = key & 0xFF;
     CH = key >> 8;
     if (CL == 13) break;

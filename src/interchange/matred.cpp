@@ -23,6 +23,7 @@ int matred() {
   if (!IND5) {
     SavedRect keep(6, 26, 9, 54);
     for (;;) {
+      online_help(lex(111));  // not the menu's hint, also after a refusal
       set_window_attr(6, 26, 9, 54, 7, 1, 0);
       frame(6, 26, 9, 54);
       fastText(lex(112), 7, 28);

@@ -25,11 +25,11 @@ bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::s
 
 }  // namespace
 
-int pick_file(const char* mask, std::string& file) {
+int pick_file(const char* mask, std::string& file, char* stored) {
   for (;;) {
     online_help(lex(106));
     char path[80];
-    std::snprintf(path, sizeof path, "%s", PATHIMP);
+    std::snprintf(path, sizeof path, "%s", stored);
     int room = 1;
     char sel[1][13] = {};
     if (setpath(path, &room, sel) != 1) return IND4 ? -1 : 0;
@@ -55,11 +55,11 @@ int pick_file(const char* mask, std::string& file) {
       p = pc::join(pbuf, names[0]);
     }
     if (p.size() >= sizeof PATHIMP) {
-      warn1(lex(18), 3);
+      warn1(lex(678), 3);
       continue;
     }
     file = p;
-    std::snprintf(PATHIMP, sizeof PATHIMP, "%s", p.c_str());
+    std::snprintf(stored, sizeof PATHIMP, "%s", p.c_str());
     return 1;
   }
 }

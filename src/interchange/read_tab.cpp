@@ -11,6 +11,7 @@
 #include "database/common6.h"
 #include "database/globals.h"
 #include "database/varfile.h"
+#include "interchange/pickfile.h"
 #include "platform/dos.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
@@ -217,21 +218,16 @@ int read_tab_file(FILE* f) {
 }
 
 int read_table() {
-  online_help(lex(106));
-  char path[80];
-  std::snprintf(path, sizeof path, "%s", PATHTAB);
-  int none = 0;
-  if (setpath(path, &none, nullptr) != 1) return IND4 ? MET : 0;
-  FILE* f = pc::fopen_dos(path, "rb");
+  // A folder (the offered data/tables) opens the file panel on it, as the
+  // import does; the chosen file becomes PATHTAB.
+  std::string path;
+  const int chosen = pick_file("*.*", path, PATHTAB);
+  if (chosen != 1) return chosen < 0 ? MET : 0;
+  FILE* f = pc::fopen_dos(path.c_str(), "rb");
   if (!f) {
     warn(lex(18));
     ifsmth(-1, "path");
     return MET;
-  }
-  {
-    std::string p(path);
-    const size_t cut = p.find_last_of("/\\");
-    std::snprintf(PATHTAB, sizeof PATHTAB, "%s", cut == std::string::npos ? "." : p.substr(0, cut).c_str());
   }
   struct Closer {
     FILE* f;

@@ -110,6 +110,17 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
   }
 }
 
+// An empty choice of the load command: true when the catalog has lines
+// but every one of them is an active variable already.
+bool all_loaded(char (*slots)[kCatSlot]) {
+  if (MET != 5 || NV == 0) return false;
+  const int met = MET;
+  MET = 0;  // catread leaves out the active variables only for loading
+  const int all = catread(slots);
+  MET = met;
+  return all > 0;
+}
+
 // Directory and catalog (and the panel): the chosen catalog lines marked
 // in sel. 1 chosen; 0 left; MET after Esc.
 int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room, const Attrs& attrs,
@@ -159,7 +170,7 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
     }
     n = catread(slots);
     if (n <= 0) {
-      warn(n < 0 ? lex(18) : lex(543));
+      warn(n < 0 ? lex(18) : all_loaded(slots) ? lex(676) : lex(543));
       if (!ifsmth(-1, "path") && !IND4) {
         result = 0;
         return 0;
@@ -373,6 +384,7 @@ int rsf() {
     if (r == -2) {
       // Another number of objects: the file is skipped.
       warn((std::string(lex(80)) + " \"" + name + "\"").c_str());
+      online_help(lex(677));  // what to do about it
       if (!ifsmth(-1, " ")) break;
       continue;
     }
@@ -442,9 +454,22 @@ int delpasv() {
       if (!ifsmth(-1, "sdir")) return IND4 ? MET : 0;
     }
   }
-  bool any = false;
-  for (char c : sel) any = any || c;
-  if (!any || yes_no(lex(582)) != 1) return MET;
+  int count = 0, one = -1;
+  for (int i = 0; i < n; ++i)
+    if (sel[static_cast<size_t>(i)]) {
+      ++count;
+      one = i;
+    }
+  if (count == 0) return MET;
+  // One file (the highlighted one when nothing was marked) is named, so
+  // the question says which file goes.
+  std::string question = lex(582);
+  if (count == 1) {
+    char name[9];
+    copy_name(name, slots[one]);
+    question = std::string(lex(679)) + " \"" + name + ".TVD\"?";
+  }
+  if (yes_no(question.c_str()) != 1) return MET;
   // The new catalog first, atomically; then the files. A file that cannot
   // be deleted keeps its catalog line.
   std::vector<std::string> kept;

@@ -12,6 +12,7 @@
 #include "interchange/se.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
+#include "ui/messages.h"
 #include "ui/primit1.h"
 #include "ui/screen.h"
 
@@ -107,6 +108,12 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
         field[static_cast<size_t>(edit_pos)] = static_cast<char>(c);
       }
       if (edit_pos < width - 1) ++edit_pos;
+    } else if (type == 2 && c >= 32 && c != 127) {
+      // A character no number holds: the refusal sound and what a number
+      // cell takes; the edit goes on.
+      blah();
+      online_help(lex(680));
+      set_insert_state(*insert);  // the hint line holds the insert mode too
     } else {
       *ascii = c;
       *scan = s;

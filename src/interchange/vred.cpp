@@ -593,6 +593,9 @@ int vred() {
       leave = true;
     }
     if (!leave) continue;
+    // Alt-X asks its own question (and about unsaved variables only when
+    // there are any): the editor does not ask whether to leave first.
+    if (result == -1) break;
     if (IND3) beep(); else blah();
     if (yes_no(lex(518)) == 1 && !IND4) break;
     result = MET;

@@ -1,6 +1,7 @@
 // Command 8 (and the save at quit): saving active variables into the
 // database directory, or the ready-made table into a table file when there
 // are no variables.
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -151,14 +152,20 @@ int wrsf(int how) {
       for (const auto& n : catalogued)
         if (strcasecmp(n.c_str(), name) == 0) present = true;
       if (present && !all) {
-        SavedRect saved(6, 24, 10, 57);
-        set_window_attr(6, 24, 10, 57, 7, 1, 0);
-        clear_text_window(SCR, 6, 24, 10, 57);
-        frame(6, 24, 10, 57);
-        fastText((std::string(lex(147)) + name + "\" ").substr(0, 30).c_str(), 7, 26);
-        fastText(std::string(lex(148)).substr(0, 30).c_str(), 8, 26);
-        fastText(std::string(lex(149)).substr(0, 30).c_str(), 9, 26);
-        const int r = select(0, 7, 25, 9, 56, 7);
+        // The box (columns 24 to 57 at least) is as wide as its longest
+        // line, so that no choice is cut.
+        const std::string lines[3] = {std::string(lex(147)) + name + "\" ", lex(148), lex(149)};
+        int width = 30;
+        for (const auto& l : lines) width = std::max(width, static_cast<int>(l.size()));
+        width = std::min(width, 74);
+        const int left = std::min(24, (80 - (width + 4)) / 2 + 1), right = left + width + 3;
+        SavedRect saved(6, left, 10, right);
+        set_window_attr(6, left, 10, right, 7, 1, 0);
+        clear_text_window(SCR, 6, left, 10, right);
+        frame(6, left, 10, right);
+        for (int i = 0; i < 3; ++i)
+          fastText(lines[i].substr(0, static_cast<size_t>(width)).c_str(), 7 + i, left + 2);
+        const int r = select(0, 7, left + 1, 9, right - 1, 7);
         if (r == 0) return IND4 ? MET : 0;
         if (r == 9) continue;
         if (r == 8) all = true;

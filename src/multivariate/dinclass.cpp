@@ -397,7 +397,7 @@ int keep(Work& w, DynPartition& p, int cmd) {
 }
 
 int run(int cmd) {
-  if (nql() <= 2) return told(lex(39), "data") == kEnd ? 0 : cmd;
+  if (nql() <= 2) return told(lex(674), "chain") == kEnd ? 0 : cmd;
   Work w;
   w.chain = TrackedArray<int>(static_cast<size_t>(NV) + 1, "dinclass", __LINE__);
   if (!w.chain) return told(lex(16), "space") == kEnd ? 0 : cmd;

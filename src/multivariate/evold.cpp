@@ -439,8 +439,9 @@ int results(Test& t) {
 
 int run(Test& t) {
   if (nql() < 3) {
-    warn(lex(39));
-    if (ifsmth(-1, "data") == 0 && !IND4) return 0;
+    // Says what the test needs; its help explains a chain of variables.
+    warn(lex(674));
+    if (ifsmth(-1, "chain") == 0 && !IND4) return 0;
     return t.cmd;
   }
   TrackedArray<int> numbers(static_cast<size_t>(NV) + 1, "evold", __LINE__);

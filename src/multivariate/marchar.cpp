@@ -445,7 +445,10 @@ void keep(const Chain& c) {
 
 int run(int cmd) {
   const bool table = IND5 && MATR;
-  if (nql() < 2 && !table) return told(lex(39)) ? cmd : 0;
+  if (nql() < 2 && !table) {
+    warn(lex(675));
+    return ifsmth(-1, "chain") == 0 && !IND4 ? 0 : cmd;
+  }
   Chain c;
   int r = nql() < 2 ? 2 : from_chain(c);
   if (r == 2) {

@@ -413,7 +413,7 @@ bool read_chain(const int* chain, int n, int* values) {
 
 int run(int cmd) {
   if (NV == 0) {
-    warn1(lex(39), 3);
+    warn1(lex(674), 3);
     return cmd;
   }
   TrackedArray<int> chain(static_cast<size_t>(NV) + 1, "trec", __LINE__);

@@ -13,4 +13,15 @@ inline int cga_pixel(const uint8_t* mem, int x, int y) {
   return (b >> (6 - 2 * (x & 3))) & 3;
 }
 
+inline void set_cga_pixel(uint8_t* mem, int x, int y, int colour) {
+  if (x < 0 || y < 0 || x >= kCgaWidth || y >= kCgaHeight) return;
+  uint8_t& b = mem[(y & 1) * 0x2000 + (y >> 1) * 80 + (x >> 2)];
+  const int shift = 6 - 2 * (x & 3);
+  b = uint8_t((b & ~(3 << shift)) | ((colour & 3) << shift));
+}
+
+// Text in the 8x8 characters of the graphics library: each character cell
+// from (x, y) on is drawn in `colour` on colour 0; clipped to the screen.
+void cga_text(uint8_t* mem, int x, int y, const char* text, int colour);
+
 }  // namespace pc

@@ -82,4 +82,10 @@ void clear_keys() {
 
 int queued_keys() { return int(kb().queue.size()); }
 
+bool key_queued(uint16_t code) {
+  for (const QueuedKey& q : kb().queue)
+    if (q.code == code) return true;
+  return false;
+}
+
 }  // namespace pc

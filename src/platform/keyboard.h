@@ -34,5 +34,7 @@ void push_key(uint16_t code, int shift = 0);
 void set_shift_state(int shift);
 void clear_keys();
 int queued_keys();
+// True when a key with this code waits in the queue (wherever it stands).
+bool key_queued(uint16_t code);
 
 }  // namespace pc

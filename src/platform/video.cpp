@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/bgi/bgi_internal.h"
+#include "platform/cga.h"
 #include "platform/env.h"
 
 namespace pc {
@@ -71,6 +73,14 @@ void set_video_mode(int mode) {
 bool is_text_mode() { return text_mode_number(vid().mode); }
 
 uint8_t* cga_memory() { return vid().cga; }
+
+void cga_text(uint8_t* mem, int x, int y, const char* text, int colour) {
+  for (; *text; ++text, x += 8) {
+    const unsigned char* glyph = bgi::font8x8[static_cast<unsigned char>(*text)];
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 8; ++c) set_cga_pixel(mem, x + c, y + r, (glyph[r] & (0x80 >> c)) ? colour : 0);
+  }
+}
 
 void set_cursor(int row, int col) {
   Video& v = vid();

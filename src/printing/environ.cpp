@@ -126,6 +126,7 @@ void draw_box(const Layout& l, int current) {
   put(title, kTop + 1, kLeft + 1 + (inner - len(title.c_str())) / 2, 15, 1);
   for (int r = kFirstRow; r <= kLastRow; ++r) write_row(l, r, r == current);
   wt();
+  online_help(lex(681));  // the dialogue's keys, not the menu's
 }
 
 // The model list beside the box, with the current model marked.

@@ -133,7 +133,6 @@ int gethisterr() { return hist_err; }
 // One key and what it does to the chart.
 int kbdcommand(HistChart& c) {
   const uint16_t key = pc::read_key();
-  erase_kb_buffer();
   CL = key & 0xFF;
   CH = key >> 8;
   HistVar& front = c.v[c.front];

@@ -42,3 +42,4 @@ int PRINTER_TYPE = 0;
 int DUMP = 0;
 
 char INSTALL_DIR[4096];
+char LOAD_AT_START[80];

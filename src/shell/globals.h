@@ -68,3 +68,6 @@ extern int DUMP;
 // The installation directory of this run (native path; the current
 // directory at start-up).
 extern char INSTALL_DIR[4096];
+// The database whose variables are all loaded before the menu appears
+// (the --load option); empty for none.
+extern char LOAD_AT_START[80];

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "database/_alloc.h"
+#include "platform/cga.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/globals.h"
@@ -337,6 +338,11 @@ int pict() {
   pc::set_video_mode(4);
   memcpy(pc::cga_memory(), buf, pc::kCgaBytes);
   _free(buf, "re_data", 0);
+  // The picture says how to go on: lexicon entry 126 in white, centred on
+  // the picture's last character line.
+  const char* go_on = lex(126);
+  const int width = 8 * static_cast<int>(strlen(go_on));
+  pc::cga_text(pc::cga_memory(), (pc::kCgaWidth - width) / 2, pc::kCgaHeight - 13, go_on, 3);
   agetch();
   pc::set_video_mode(text_mode);
   return 1;

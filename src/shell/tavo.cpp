@@ -9,15 +9,18 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "database/varfile.h"
 #include "database/common5.h"
 #include "database/globals.h"
 #include "graphics/graph.h"
+#include "interchange/rsf.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/vers0.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -132,6 +135,33 @@ void command_pass() {
   dispatch();
 }
 
+namespace {
+
+// The database of --load: every variable of its catalog is loaded before
+// the menu appears, as the load command would load them, and the database
+// becomes the current one. A failure is shown and the menu comes anyway.
+void load_at_start() {
+  if (!LOAD_AT_START[0]) return;
+  std::snprintf(PATHSD, sizeof PATHSD, "%s", LOAD_AT_START);
+  auto told = [](const std::string& text, const char* topic) {
+    warn(text.c_str());
+    ifsmth(-1, topic);
+  };
+  TrackedArray<char[kCatSlot]> slots(kMaxVars, "tavo", __LINE__);
+  if (!slots) return told(lex(16), "space");
+  const int n = catread(slots.get());
+  if (n <= 0) return told(std::string(lex(n < 0 ? 18 : 543)) + " \"" + PATHSD + "\"", "path");
+  for (int i = 0; i < n && NV < kMaxVars - 1; ++i) {
+    char name[9];
+    copy_name(name, slots[i]);
+    const int r = load_var(name);
+    if (r == -2) told(std::string(lex(80)) + " \"" + name + "\"", " ");
+    else if (r < 0) told(std::string(lex(155)) + " \"" + name + "\"", "sdir");
+  }
+}
+
+}  // namespace
+
 int tavo_main() {
   ADAPTER = pc::video_mode() == 7 ? 2 : 0;
   SCR = SCR1 = SCR2 = pc::text_page();
@@ -155,15 +185,29 @@ int tavo_main() {
   if (count < 0) return 1;
   make_table(count);
   pict();
+  load_at_start();
   MET = 1;
   for (;;) command_pass();
 }
 
+namespace {
+
+// A question of quit: a Ctrl-C while it is asked cancels the quit (it
+// never answers yes, and never drops unsaved variables).
+int quit_question(int entry) {
+  set_quit_asked(true);
+  const int answer = yes_no(lex(entry));
+  set_quit_asked(false);
+  return answer;
+}
+
+}  // namespace
+
 int quit() {
-  int answer = yes_no(lex(52));
+  int answer = quit_question(52);
   if (answer != 1 || IND4) return 1;
   if (NEW != 0) {
-    answer = yes_no(lex(51));
+    answer = quit_question(51);
     // Esc here cancels the quit rather than dropping unsaved variables.
     if (answer == 27 || IND4) return 1;
     if (answer == 1 && wrsf(1) == 0) return 1;

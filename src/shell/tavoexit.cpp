@@ -9,7 +9,8 @@
 
 void tavoexit() {
   pc::run_command("cls");
-  fputs("                      Type \"EXIT\" to return to TAVO", stdout);
+  // Shells on this system leave with a lower-case "exit".
+  fputs("                      Type \"exit\" to return to TAVO", stdout);
   fputs("\n\n\n\n", stdout);
   fflush(stdout);
   if (pc::run_command("command.com") == -1) warn1(lex(16), 3);

@@ -74,7 +74,7 @@ std::string number_field(double v, const Layout& L, bool whole, bool blank_zero,
   return pad_right(s, w);
 }
 
-Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const double* t2, const double* rm1,
+Layout make_layout(const char* rlabels, const char* clabels, int nr, int nc, const double* t1, const double* t2, const double* rm1,
                    const double* rm2, const double* cm1, const double* cm2, const double* tot1,
                    const double* tot2, int layout, int decimals) {
   Layout L{};
@@ -106,8 +106,16 @@ Layout make_layout(const char* rlabels, int nr, int nc, const double* t1, const 
   L.e = std::max(chars(largest), chars(smallest));
   L.d = std::max(decimals, 4);
   L.w = L.e + L.d + 1;
+  // A column is as wide as its label too (up to the 12 characters of a
+  // category name), so that "versicolor" or "Female" is not cut.
+  if (clabels)
+    for (int j = 0; j < nc; ++j) L.w = std::max(L.w, static_cast<int>(strnlen(label_of(clabels, j), 12)) + 1);
   L.n = 4;
   for (int i = 0; i < nr; ++i) L.n = std::max(L.n, static_cast<int>(strnlen(label_of(rlabels, i), 12)));
+  // The totals lines are labelled in the same column: "Total" and
+  // "Total 2" are shown whole, so that they stay apart.
+  if (L.totals1) L.n = std::max(L.n, static_cast<int>(strnlen(lex(84), 12)));
+  if (L.totals2) L.n = std::max(L.n, static_cast<int>(strnlen(lex(85), 12)));
   L.m = std::max(L.w, 4);
   const int full = nc * L.w + L.n + L.m + 1;
   L.ncols_shown = nc;
@@ -242,7 +250,13 @@ struct Viewer {
     }
     if (L.totals1) put(row++, totals_line(lex(84), cm1, tot1, L.whole1));
     if (L.totals2) put(row++, totals_line(lex(85), cm2, tot2, L.whole2));
+    last_row = row - 1;
   }
+
+  // The row of the extremes' legend: 23, unless the table reaches it (an
+  // 8 x 8 table with its totals does); then the free row above the table.
+  int legend_row() const { return last_row >= 23 && L.top > 3 ? L.top - 1 : 23; }
+  int last_row = 0;
 
   // Recolour the shown cells of one table that equal its extremes.
   void mark(const double* t, const int* rows, int code, const Extremes& x, bool legend) {
@@ -261,10 +275,11 @@ struct Viewer {
       if (!legend) return;
       const std::string text = std::string(label) + " max: xxx min: xxx";
       if (legend_col > 80) return;
-      d_write(SCR, text.c_str(), 23, legend_col);
+      const int lrow = legend_row();
+      d_write(SCR, text.c_str(), lrow, legend_col);
       const int at = legend_col + static_cast<int>(std::strlen(label));
-      changeAttribute(3, 23, at + 6, amax);
-      changeAttribute(3, 23, at + 15, amin);
+      changeAttribute(3, lrow, at + 6, amax);
+      changeAttribute(3, lrow, at + 15, amin);
       legend_col += static_cast<int>(std::strlen(label)) + 19;
     };
     const int last = std::min(r0 + L.nrows_shown, nr);
@@ -315,7 +330,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
            int decimals, const char* status) {
   if (nr < 1 || nc < 1 || !t1) return 1;
   Viewer v{rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, {}, 0, 0, {}, {}};
-  v.L = make_layout(rlabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
+  v.L = make_layout(rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
   if (!v.L.two) v.t2 = nullptr;
   const long cells = static_cast<long>(nr) * nc;
   // Work arrays of the extremes: rows and columns of both tables.
@@ -351,6 +366,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       v.draw();
       v.mark(t1, v.line_row1, extremes, x1, true);
       if (v.t2) v.mark(t2, v.line_row2, extremes, x2, false);
+      wt();  // the viewer's hint line has its label whatever was there before
       online_help(hint.c_str());
       redraw = false;
     }
@@ -403,7 +419,7 @@ int print_tab(const char* rlabels, const char* clabels, int nr, int nc, const do
               const double* rm1, const double* rm2, const double* cm1, const double* cm2, const double* total1,
               const double* total2, int layout, int decimals) {
   Viewer v{rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, {}, 0, 0, {}, {}};
-  v.L = make_layout(rlabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
+  v.L = make_layout(rlabels, clabels, nr, nc, t1, t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
   if (!v.L.two) v.t2 = nullptr;
   v.L.ncols_shown = nc;  // every column is printed
   PrintSink* sink = prn_open();

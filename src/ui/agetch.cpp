@@ -1,6 +1,7 @@
 // The one key reader of the program: a key can be pushed back once and read
-// again; the dialogue reader empties the type-ahead first; long computations
-// poll for Esc between their passes.
+// again; every key typed reaches the dialogues in order (a paste or a burst
+// of arrows is not lost), type-ahead is emptied only when a warning or a
+// question appears; long computations poll for Esc between their passes.
 #include <cstdint>
 
 #include "platform/keyboard.h"
@@ -12,6 +13,9 @@ namespace {
 
 int last_key = 0;
 bool pushed_back = false;
+bool quit_asked = false;
+
+constexpr int kCtrlC = 0x2E03, kAltX = 0x2D00;
 
 }  // namespace
 
@@ -21,8 +25,13 @@ int agetch() {
     return last_key;
   }
   last_key = pc::read_key();
+  // Ctrl-C asks whether to quit, as Alt-X does everywhere; while that
+  // question is asked it stays Ctrl-C, which answers no.
+  if (last_key == kCtrlC && !quit_asked) last_key = kAltX;
   return last_key;
 }
+
+void set_quit_asked(bool asked) { quit_asked = asked; }
 
 void unagetch() { pushed_back = true; }
 
@@ -31,16 +40,15 @@ void erase_kb_buffer() {
 }
 
 void keycode(int* character, int* scan) {
-  erase_kb_buffer();
   const int key = agetch();
   if (character) *character = key & 0xFF;
   if (scan) *scan = (key >> 8) & 0xFF;
 }
 
 int stopit() {
-  if (!pc::key_waiting()) return 0;
-  const int key = agetch();
-  if (((key >> 8) & 0xFF) != 1) return 0;  // not Esc: swallowed
+  // Keys typed during the computation wait for the next dialogue; only an
+  // Esc among them stops it (the question then empties the type-ahead).
+  if (!pc::key_waiting() || !pc::key_queued(0x011B)) return 0;
   wt();
   if (yes_no(lex(29)) == 1) return 1;
   process();

@@ -22,6 +22,7 @@ char STR1[81];
 namespace {
 
 enum : int {
+  kCtrlC = 3,
   kEnter = 13,
   kEsc = 27,
   kAltX = 45,
@@ -122,6 +123,8 @@ int confirm(const char* question, bool yes) {
   const int left = 39 - w / 2;
   const int right = left + w + 1;
 
+  // A key typed before the question appeared must not answer it.
+  erase_kb_buffer();
   SavedRect saved(10, left - 2, 16, right + 2);
   set_window_attr(11, left - 1, 15, right + 1, 0, 5, 0);
   frame(11, left - 1, 15, right + 1);
@@ -139,6 +142,12 @@ int confirm(const char* question, bool yes) {
   const int no_col = right - no_width - t + 2;
   d_write(visible_page(), yes_word, 14, yes_col + 1);
   d_write(visible_page(), no_word, 14, no_col + 1);
+  // While the question is asked the hint line holds only its label: the
+  // hint of the step before does not belong to the question. It comes
+  // back with the rest of the screen.
+  SavedRect hint_line(24, 1, 24, 80);
+  set_window_attr(24, 9, 24, 80, 7, 1, 0);
+  clear_text_window(visible_page(), 24, 9, 24, 80);
   wt();
 
   const auto initial = [](const char* word, int ch) {
@@ -167,6 +176,11 @@ int confirm(const char* question, bool yes) {
       result = 0;
       break;
     }
+    if (CL == kCtrlC) {  // Ctrl-C never says yes: it counts as Esc
+      IND4 = 1;
+      result = 27;
+      break;
+    }
     // A global key that ifsmth handled leaves CL and CH clear and does not
     // move the choice; any other key does.
     if (CL != 0 || CH != 0) yes = !yes;
@@ -186,6 +200,8 @@ int ifsmth(int index, const char* topic) {
   if (WRG) {
     write_window(visible_page(), 12, 1, 14, 80, WARNBUF);
     clear_text_window(visible_page(), 24, 1, 24, 80);
+    // The box's "press any key" goes; the hint line keeps its label.
+    wt();
     WRG = 0;
   }
   if (CL != 0) {

@@ -7,3 +7,6 @@ void unagetch();
 void erase_kb_buffer();
 void keycode(int* character, int* scan);
 int stopit();
+// Set while the quit question is asked: Ctrl-C then answers it with no
+// instead of asking again.
+void set_quit_asked(bool asked);

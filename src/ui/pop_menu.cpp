@@ -82,7 +82,8 @@ int pop_menu(TextWindow* w, const char* const* items, int bar_attr, int* status,
         *status = 1;
         return cur;
       }
-      if (lla_exit_quest() == 1) {
+      // An Alt hot key (CL and CH kept) leaves at once; F10 asks first.
+      if (CL != 0 || CH != 0 || lla_exit_quest() == 1) {
         *status = 2;
         return cur;
       }

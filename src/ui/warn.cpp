@@ -7,6 +7,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -51,6 +52,8 @@ void warn(const char* text) {
     wrn_prn(text, 0);
     return;
   }
+  // A key typed before the box appeared must not take it away unseen.
+  erase_kb_buffer();
   read_window(visible_page(), 12, 1, 14, 80, WARNBUF);
   draw_box(text);
   beep();
@@ -66,6 +69,7 @@ void warn1(const char* text, int seconds) {
   }
   SavedRect box(12, 1, 14, 80);
   SavedRect hint(24, 1, 24, 80);
+  erase_kb_buffer();
   draw_box(text);
   beep();
   online_help(lex(126));
@@ -81,6 +85,7 @@ void wrn_prn(const char* text, int seconds) {
     warn1(text, seconds);
     return;
   }
+  erase_kb_buffer();
   viewporttype vp;
   getviewsettings(&vp);
   linesettingstype ls;

@@ -9,6 +9,7 @@
 #   # write-file: NAME: TEXT    before the run, NAME holds TEXT (\n = line end)
 #   # remove-file: NAME         before the run, NAME is removed
 #   # env: VAR=VALUE            environment of the run
+#   # args: ARG ...              more command-line arguments of the run
 # Usage: cmake -DTAVO=... -DSCRIPT=... -DINSTALL_TREE=... -DRUN_DIR=... -P run_keys.cmake
 cmake_minimum_required(VERSION 3.20)
 
@@ -21,6 +22,7 @@ file(COPY ${INSTALL_TREE}/ DESTINATION ${RUN_DIR})
 file(STRINGS ${SCRIPT} lines ENCODING UTF-8)
 set(expect_status 2)
 set(envs "")
+set(args "")
 set(expects "")
 set(expect_nots "")
 set(expect_counts "")
@@ -46,11 +48,14 @@ foreach(line IN LISTS lines)
     file(REMOVE ${RUN_DIR}/${CMAKE_MATCH_1})
   elseif(line MATCHES "^# env: (.*)$")
     list(APPEND envs "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^# args: (.*)$")
+    separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_1}")
+    list(APPEND args ${more})
   endif()
 endforeach()
 
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${envs} ${TAVO} --dir ${RUN_DIR} --keys ${SCRIPT} --out ${RUN_DIR}
+  COMMAND ${CMAKE_COMMAND} -E env ${envs} ${TAVO} --dir ${RUN_DIR} ${args} --keys ${SCRIPT} --out ${RUN_DIR}
   WORKING_DIRECTORY ${RUN_DIR}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out

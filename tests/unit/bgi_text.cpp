@@ -33,8 +33,8 @@ std::vector<int> snapshot() {
 class BgiText : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    triplex = installuserfont(TAVO_INSTALL_TREE "/triplex.chr");
-    small = installuserfont(TAVO_INSTALL_TREE "/small.chr");
+    triplex = installuserfont(TAVO_FONT_DIR "/triplex.chr");
+    small = installuserfont(TAVO_FONT_DIR "/small.chr");
   }
   void SetUp() override {
     unsetenv("TAVO_GRAPH");
@@ -131,8 +131,8 @@ TEST_F(BgiText, TextStyleNeedsARegisteredFont) {
   EXPECT_EQ(graphresult(), grInvalidFontNum);
   settextstyle(triplex, 2, 4);
   EXPECT_EQ(graphresult(), grError);
-  EXPECT_EQ(installuserfont(TAVO_INSTALL_TREE "/small.chr"), small) << "same file, same number";
-  EXPECT_EQ(installuserfont(TAVO_INSTALL_TREE "/no-such.chr"), grFontNotFound);
+  EXPECT_EQ(installuserfont(TAVO_FONT_DIR "/small.chr"), small) << "same file, same number";
+  EXPECT_EQ(installuserfont(TAVO_FONT_DIR "/no-such.chr"), grFontNotFound);
 }
 
 TEST_F(BgiText, StrokedSizesFollowTheScaleTable) {

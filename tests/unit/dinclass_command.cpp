@@ -43,7 +43,7 @@ TEST_F(DinclassCommand, NeedsMoreThanTwoCategoryVariables) {
   vars.add_cat("B", 2, {1, 0});
   script({kEnter});
   EXPECT_EQ(run(), 36);
-  EXPECT_TRUE(seen("TOO FEW"));
+  EXPECT_TRUE(seen("NO CHAIN OF THREE"));
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 

@@ -55,7 +55,7 @@ TEST_F(LineEditor, KeysEditTheFieldAndReportTheEndingKey) {
   using namespace uitest;
   const struct { std::initializer_list<uint16_t> keys; const char* start; int type; const char* want; int changed, ascii, scan; } cases[] = {
       {{ch('7'), kEnter}, "5", 2, "7   ", 1, 13, 0x1C},
-      {{ch('1'), ch('x')}, "", 2, "1   ", 1, 'x', 0},                // a letter ends a number field
+      {{ch('1'), ch('x'), kEnter}, "", 2, "1   ", 1, 13, 0x1C},      // a letter is refused, the edit goes on
       {{kLeft}, "ab", 1, "ab  ", 0, 0, 15},                           // Left at the start: Shift-Tab
       {{kRight, kRight, kRight, kRight}, "ab", 1, "ab  ", 0, 9, 15},  // Right at the end: Tab
       {{0x5300, kEnter}, "abc", 1, "bc  ", 1, 13, 0x1C},              // Del

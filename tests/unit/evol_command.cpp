@@ -76,7 +76,7 @@ TEST_F(EvolCommand, FewerThanThreeVariablesAreRefused) {
     vars_of_table(2, 2, {1, 2, 3, 4});
     script({kEnter});
     EXPECT_EQ(run(cmd), cmd);
-    EXPECT_TRUE(seen("TOO FEW"));
+    EXPECT_TRUE(seen("NO CHAIN OF THREE"));
     EXPECT_EQ(alloc_live_blocks(), live);
   }
 }

@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<uint8_t> read_file(const std::string& name) {
-  std::ifstream in(std::string(TAVO_INSTALL_TREE) + "/" + name, std::ios::binary);
+  std::ifstream in(std::string(TAVO_FONT_DIR) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "graphics/graph.h"
@@ -146,18 +147,30 @@ TEST_F(GraphSetup, ProbesTheScreenAndMeasuresTheFonts) {
   }
 }
 
-TEST_F(GraphSetup, MissingFontsOrAdapterAreReported) {
+// The fonts are linked into the program: a directory without font files
+// starts as well; a font file there overrides the linked font, and a
+// damaged one is reported with its name.
+TEST_F(GraphSetup, LinkedFontsUnlessAFileOverridesThem) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / "tavo_graph_nofonts";
+  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   std::string error;
+  EXPECT_EQ(setup_graph_checked(error), 0) << error;
+  EXPECT_EQ(font1.width, 8);
+  EXPECT_EQ(font1.height, 12);
+  // A file in the installation directory is read instead of the linked font.
+  std::filesystem::copy_file(TAVO_FONT_DIR "/small.chr", dir / "small.chr");
+  EXPECT_EQ(setup_graph_checked(error), 0) << error;
+  { std::ofstream(dir / "small.chr") << "PK\b\bnot a font"; }
   EXPECT_LT(setup_graph_checked(error), 0);
-  EXPECT_EQ(error, grapherrormsg(grFontNotFound));
-  std::filesystem::current_path(TAVO_INSTALL_TREE);
+  EXPECT_EQ(error, std::string("small.chr: ") + grapherrormsg(grInvalidFont));
+  std::filesystem::remove(dir / "small.chr");
   setenv("TAVO_GRAPH", "plotter", 1);
   error.clear();
   EXPECT_EQ(setup_graph_checked(error), grNotDetected);
   EXPECT_EQ(error, grapherrormsg(grNotDetected));
+  std::filesystem::current_path(old_);
   std::filesystem::remove_all(dir);
 }
 

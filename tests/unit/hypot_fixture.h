@@ -27,7 +27,8 @@ inline std::map<int, std::string> entries() {
       {307, "Rejected"},  {308, "Doubtful"},   {309, "Accepted"},    {310, "F5 - menu"},
       {311, "OBS"},       {312, "FIT"},        {313, "CONTRIB"},     {314, "EXCLUDE"},
       {316, "CELL KEYS"}, {317, "NEG DF"},     {318, "ZERO:"},       {319, " OF "},
-      {323, "TOO MANY DF"}, {416, "TOO MANY CELLS"}, {579, "NEGATIVE"}, {629, "EXCLUDE?"}};
+      {323, "TOO MANY DF"}, {416, "TOO MANY CELLS"}, {579, "NEGATIVE"}, {629, "EXCLUDE?"},
+      {674, "NO CHAIN OF THREE"}, {675, "NO CHAIN OF TWO"}};
   e.insert(more.begin(), more.end());
   return e;
 }

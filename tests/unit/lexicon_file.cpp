@@ -93,7 +93,7 @@ TEST(LexiconFile, LayoutAsTheReaderExpects) {
   ASSERT_FALSE(lx.count_line.empty());
   for (char c : lx.count_line) ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << lx.count_line;
   const size_t n = std::stoul(lx.count_line);
-  EXPECT_GE(n, 660u) << "the program refers to entries 0 to 659";
+  EXPECT_GE(n, 682u) << "the program refers to entries 0 to 681";
   EXPECT_EQ(lx.lines.size(), n) << "count line and number of entry lines differ";
   EXPECT_FALSE(lx.crlf) << "lines must end with a single line feed";
   EXPECT_TRUE(lx.last_line_ends);
@@ -186,7 +186,7 @@ TEST(LexiconFile, HintsFitTheHintLineAndWarningsTheirBox) {
                        206, 207, 209, 212, 216, 217, 250, 251, 252, 253, 254, 255, 256, 264,
                        265, 267, 272, 277, 279, 287, 301, 310, 316, 324, 396, 397, 439, 465,
                        483, 512, 513, 519, 527, 539, 541, 550, 562, 563, 581, 591, 592, 649,
-                       650, 659};
+                       650, 659, 677, 681};
   for (int k : hints) EXPECT_LE(entry(k).size(), 72u) << "hint entry " << k << ": " << entry(k);
   EXPECT_LE((entry(399) + " ( <32 )").size(), 72u);
   EXPECT_LE((entry(410) + " 31" + entry(411)).size(), 72u);
@@ -200,9 +200,12 @@ TEST(LexiconFile, HintsFitTheHintLineAndWarningsTheirBox) {
                           286, 294, 300, 317, 326, 327, 359, 369, 370, 377, 402, 409, 413,
                           415, 416, 436, 442, 443, 460, 466, 485, 494, 496, 522, 525, 526,
                           531, 537, 538, 540, 543, 564, 579, 587, 588, 593, 594, 595, 596,
-                          634, 635, 645, 646, 647, 648, 659};
+                          634, 635, 645, 646, 647, 648, 659, 676, 678, 680};
   for (int k : warnings) EXPECT_LT(entry(k).size(), 60u) << "warning entry " << k << ": " << entry(k);
-  const int before_a_name[] = {3, 20, 24, 25, 95, 97, 147, 155, 626, 636};
+  // What a chain analysis needs is said in one line of the box (columns 2
+  // to 78 at most).
+  for (int k : {674, 675}) EXPECT_LE(entry(k).size(), 76u) << "warning entry " << k << ": " << entry(k);
+  const int before_a_name[] = {3, 20, 24, 25, 95, 97, 147, 155, 626, 636, 679};
   for (int k : before_a_name) EXPECT_LE(entry(k).size(), 48u) << "entry " << k;
 }
 

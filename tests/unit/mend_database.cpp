@@ -24,7 +24,9 @@ std::map<int, std::string> entries() {
   auto e = uitest::default_entries();
   e[27] = "DIRECTORY IN USE";
   e[28] = "PATH:";
+  e[150] = "CANNOT WRITE";
   e[155] = "BAD FILE";
+  e[678] = "PATH TOO LONG";
   return e;
 }
 
@@ -126,6 +128,23 @@ TEST_F(Database, PathLongerThanItsFieldIsKeptWhole) {
     ASSERT_EQ(setpath(path, nullptr, nullptr), 1);
     EXPECT_EQ(std::string(path), c.result);
   }
+}
+
+// A path too long for pth.tvo's field is refused with a message that says
+// so (not a write error), and the path is asked again.
+TEST_F(Database, PathTooLongForItsFieldSaysSo) {
+  clear_all();
+  fe.keys.clear();
+  fe.screens.clear();
+  fe.waits.clear();
+  char path[80] = "data";
+  type(std::string(79, 'a'));
+  script({kEnter, kEsc});
+  EXPECT_EQ(setpath(path, nullptr, nullptr), 0);
+  EXPECT_TRUE(message("PATH TOO LONG"));
+  EXPECT_FALSE(message("CANNOT WRITE"));
+  EXPECT_EQ(path_questions(), 80 + 1);  // every key of the typing, then again
+  EXPECT_STREQ(path, "data");
 }
 
 TEST_F(Database, PanelThatFailsOrIsLeftAsksForThePathAgain) {

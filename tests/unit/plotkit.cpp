@@ -31,7 +31,7 @@ struct Key {
 };
 
 // Hands over one key each time the program waits, as the script front end
-// does, so a flush of the buffer loses nothing.
+// does, so a question's flush of the buffer loses nothing.
 class Keys : public pc::FrontEnd {
  public:
   explicit Keys(std::vector<Key> keys) : keys_(keys.begin(), keys.end()) {}

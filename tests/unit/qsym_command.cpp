@@ -81,7 +81,7 @@ class QsymCommand : public hyptest::CommandTest {
 TEST_F(QsymCommand, FewerThanThreeVariablesAreRefused) {
   vars_of_table(2, 2, {1, 2, 3, 4});
   EXPECT_EQ(run(), 40);
-  EXPECT_TRUE(seen("TOO FEW"));
+  EXPECT_TRUE(seen("NO CHAIN OF THREE"));
   EXPECT_FALSE(seen("Statistics"));
   EXPECT_EQ(alloc_live_blocks(), live);
 }

@@ -99,6 +99,28 @@ TEST_F(RefScreens, CategoryCountsComeFromFrequencies) {
   EXPECT_NE(s[19].find("cat3 -----------      2"), std::string::npos) << s[19];
 }
 
+// A dependence list as long as its field holds stops at column 80: it does
+// not wrap over the label of the next row.
+TEST_F(RefScreens, LongDependenceListsStopAtTheScreenEdge) {
+  V[0] = category("sex", {0.5, 0.25, 0.25}, 10, 2, {});
+  NV = 1;
+  std::string list;
+  while (list.size() < 80) list += "AGE, CLASS, ";
+  list.resize(80);
+  std::snprintf(V[0]->U.Q.dep, sizeof V[0]->U.Q.dep, "%s", list.c_str());
+  std::snprintf(V[0]->U.Q.indep, sizeof V[0]->U.Q.indep, "%s", list.c_str());
+  Script fe({0x1C0D});
+  pc::set_frontend(&fe);
+  EXPECT_EQ(ref("sex"), 1);
+  ASSERT_FALSE(fe.screens.empty());
+  const auto& s = fe.screens[0];
+  EXPECT_EQ(s[12].substr(29), list.substr(0, 51)) << s[12];
+  EXPECT_EQ(s[13].substr(29), list.substr(0, 51)) << s[13];
+  // Nothing wrapped onto the start of the next rows (where the labels are).
+  EXPECT_EQ(s[13].substr(0, 29).find_first_not_of(' '), std::string::npos) << s[13];
+  EXPECT_EQ(s[14].find_first_not_of(' '), std::string::npos) << s[14];
+}
+
 TEST_F(RefScreens, ScrollingStaysWithinTheTable) {
   struct Case { int cats; std::vector<uint16_t> keys; const char* first_row; } cases[] = {
       {3, {0x5100 /*PgDn*/}, "cat1"},             // fewer than 7: nothing to scroll

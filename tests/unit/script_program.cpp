@@ -54,6 +54,16 @@ TEST_F(Program, KeysRunningOutPrintTheScreenWithStatus2) {
   EXPECT_NE(r.out.find("----\n"), std::string::npos) << r.out;
 }
 
+// --out naming a folder that is not there stops before the run, with a
+// message and the status of a wrong command line (pictures are never lost
+// without a word).
+TEST_F(Program, OutFolderThatIsNotThereIsRefused) {
+  Outcome r = run("--dir @DIR --keys @KEYS --out @OUT/missing", "Enter\n");
+  EXPECT_EQ(r.status, 64) << r.out;
+  EXPECT_NE(r.out.find("tavo: --out: no such directory: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("----"), std::string::npos) << "the run did not start";
+}
+
 TEST_F(Program, UnknownScriptLineStopsBeforeTheRunWithStatus3) {
   Outcome r = run("--dir @DIR --keys @KEYS", "Enter\n# fine\nPress any key\n");
   EXPECT_EQ(r.status, 3);
@@ -70,6 +80,9 @@ TEST_F(Program, OptionsAndTheirErrors) {
       {"--dir /no/such/dir --keys @KEYS", 1, "no such directory: /no/such/dir"},
       {"--keys /no/such.keys", 3, "cannot read the key script"},
       {"--terminal --window", 64, "either --terminal or --window"},
+      {"--load", 64, "option --load needs a value"},
+      {"--dir @DIR --keys @KEYS --load data/aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", 64,
+       "the --load path is too long"},
       // No terminal and no key script: a clear word instead of a hang.
       {"--dir @DIR --terminal", 1, "use --keys FILE"},
   };

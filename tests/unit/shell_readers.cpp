@@ -12,6 +12,8 @@
 #include <string>
 
 #include "database/_alloc.h"
+#include "platform/bgi/bgi_internal.h"
+#include "platform/cga.h"
 #include "platform/video.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
@@ -383,7 +385,23 @@ TEST_F(InstallDir, PictureGoesToModeFourUntilAKey) {
   long live = alloc_live_blocks();
   EXPECT_EQ(pict(), 1);
   EXPECT_EQ(seen_mode, 4);
-  EXPECT_EQ(seen, image);
+  // The picture as stored, with lexicon entry 126 ("PRESS A KEY") in
+  // white 8x8 characters centred on its last character line, rows 187-194.
+  const auto* shown = reinterpret_cast<const uint8_t*>(seen.data());
+  const auto* stored = reinterpret_cast<const uint8_t*>(image.data());
+  const std::string text = "PRESS A KEY";
+  const int left = (320 - 8 * int(text.size())) / 2;
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      int want = pc::cga_pixel(stored, x, y);
+      if (y >= 187 && y < 195 && x >= left && x < left + 8 * int(text.size())) {
+        const int bits = bgi::font8x8[uint8_t(text[size_t((x - left) / 8)])][y - 187];
+        want = (bits & (0x80 >> ((x - left) % 8))) ? 3 : 0;
+      }
+      wrong += pc::cga_pixel(shown, x, y) != want;
+    }
+  EXPECT_EQ(wrong, 0);
   EXPECT_EQ(pc::video_mode(), 3);
   EXPECT_EQ(alloc_live_blocks(), live);
 }

@@ -37,8 +37,7 @@ std::string screen_text() {
 }
 
 // Hands over one scripted key each time the program waits for one (keys
-// queued in advance would be flushed by the key reader); Esc once they
-// run out.
+// queued in advance would be dropped by a question); Esc once they run out.
 class Script : public pc::FrontEnd {
  public:
   std::vector<uint16_t> keys;

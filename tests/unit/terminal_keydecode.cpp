@@ -1,6 +1,9 @@
 // Terminal input sequences decoded to BIOS key codes and shift states.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "frontends/terminal/keydecode.h"
 #include "platform/keyboard.h"
 
@@ -110,6 +113,37 @@ TEST(KeyDecode, RepliesReleasesAndUnknownSequencesAreNoKeys) {
     EXPECT_TRUE(keys.empty()) << s + 1;
     EXPECT_FALSE(d.pending()) << s + 1;
   }
+}
+
+// A bracketed paste is typed text: its line ends, tabs and escapes are no
+// keys, and the markers may come split across reads.
+TEST(KeyDecode, PasteIsTypedCharactersOnly) {
+  struct Case {
+    std::vector<std::string> reads;
+    std::string typed;  // the characters of the keys that came out
+  } cases[] = {
+      {{"\x1b[200~data/mobility\r\n\x1b[201~"}, "data/mobility"},
+      {{"\x1b[20", "0~a\tb\x1b[A", "c\x1b[2", "01~", "\r"}, "ab[Ac\r"},
+      {{"\x1b[200~\xc3", "\xa9\x1b[201~x"}, "\x82x"},  // e acute in code page 437
+  };
+  for (const Case& c : cases) {
+    term::KeyDecoder d;
+    std::vector<DecodedKey> keys;
+    for (const std::string& r : c.reads) d.feed(r, keys);
+    std::string typed;
+    for (const DecodedKey& k : keys) typed += char(k.code & 0xFF);
+    EXPECT_EQ(typed, c.typed) << c.reads[0];
+    EXPECT_FALSE(d.pending());
+  }
+  // Inside a paste a slow rest is waited for: no time-out turns a split
+  // end marker into keys.
+  term::KeyDecoder d;
+  std::vector<DecodedKey> keys;
+  d.feed("\x1b[200~ab\x1b[2", keys);
+  EXPECT_FALSE(d.pending());
+  d.timeout(keys);
+  d.feed("01~", keys);
+  EXPECT_EQ(keys.size(), 2u);
 }
 
 TEST(KeyDecode, SeveralKeysInOneRead) {

@@ -14,6 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <sstream>
+#include <iterator>
+#include <fstream>
+#include <chrono>
 
 #include "frontends/terminal/terminal.h"
 #include "platform/frontend.h"
@@ -204,6 +209,113 @@ TEST(TerminalPty, ProgramRunsInATerminal) {
   read_until(c.master, got, "\x1b[?1049l", 2000);
   EXPECT_NE(got.find("\x1b[?1049l"), std::string::npos);
   EXPECT_FALSE(raw_mode(c.master));
+  fs::remove_all(dir);
+}
+
+// CPU time (user + system) of a running process, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = stat.rfind(')');
+  if (at == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(at + 2));
+  std::string f;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> f; ++i) {
+    if (i == 14) utime = std::stol(f);
+    if (i == 15) stime = std::stol(f);
+  }
+  return utime + stime;
+}
+
+// TAVO in a pseudo-terminal at the menu with the Titanic sample loaded;
+// SIGHUP blocked when asked (the hang-up of a closed terminal then never
+// comes, only failing reads). `env` is put into its environment.
+Child start_idle(const std::string& dir, bool block_hangup, const char* env = nullptr) {
+  Child c;
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  if (c.pid == 0) {
+    if (block_hangup) {
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGHUP);
+      sigprocmask(SIG_BLOCK, &set, nullptr);
+    }
+    setenv("TERM", "xterm-256color", 1);
+    if (env) putenv(const_cast<char*>(env));
+    execl(TAVO_EXE, TAVO_EXE, "--terminal", "--dir", dir.c_str(), "--load", "data/titanic",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return c;
+}
+
+// Closes the terminal; true when the program ended within 3 seconds.
+bool ends_when_closed(Child& c) {
+  close(c.master);
+  c.master = -1;
+  int st = 0;
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(c.pid, &st, WNOHANG) == c.pid) {
+      c.pid = -1;
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// An idle TAVO blocks (it uses next to no CPU at the menu), and when its
+// terminal goes away it ends, whether the hang-up signal comes or not.
+TEST(TerminalPty, IdleProgramBlocksAndEndsWhenItsTerminalCloses) {
+  if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
+  for (bool block_hangup : {false, true}) {
+    SCOPED_TRACE(block_hangup ? "hang-up blocked" : "hang-up delivered");
+    char tmpl[] = "/tmp/tavo_pty_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    fs::copy(TAVO_INSTALL_TREE, dir, fs::copy_options::recursive);
+    Child c = start_idle(dir, block_hangup);
+    std::string got;
+    ASSERT_TRUE(read_until(c.master, got, "\xe2\x96\x80")) << "no splash picture";
+    ASSERT_EQ(write(c.master, "\r", 1), 1);
+    ASSERT_TRUE(read_until(c.master, got, "Settings"));
+    read_until(c.master, got, "never shown", 300);  // let it settle at the menu
+    const long before = cpu_ticks(c.pid);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const long idle = cpu_ticks(c.pid) - before;
+    EXPECT_LT(idle, sysconf(_SC_CLK_TCK) / 10) << "CPU ticks used in 1.5 s at the menu";
+    EXPECT_TRUE(ends_when_closed(c)) << "still running 3 s after its terminal closed";
+    fs::remove_all(dir);
+  }
+}
+
+// The terminal closes while the command shell has it: TAVO cannot take it
+// back and ends instead of waiting for keys that cannot come.
+TEST(TerminalPty, TerminalClosedDuringTheCommandShellEndsTheProgram) {
+  if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
+  char tmpl[] = "/tmp/tavo_pty_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  fs::copy(TAVO_INSTALL_TREE, dir, fs::copy_options::recursive);
+  const std::string shell = dir + "/slowshell";
+  std::ofstream(shell) << "#!/bin/sh\nsleep 1\n";
+  fs::permissions(shell, fs::perms::owner_all);
+  static std::string env;
+  env = "SHELL=" + shell;
+  Child c = start_idle(dir, true, env.c_str());
+  std::string got;
+  ASSERT_TRUE(read_until(c.master, got, "\xe2\x96\x80")) << "no splash picture";
+  ASSERT_EQ(write(c.master, "\r", 1), 1);
+  ASSERT_TRUE(read_until(c.master, got, "Settings"));
+  // The eighth item of the Data menu, the command shell.
+  std::string keys;
+  for (int i = 0; i < 7; ++i) keys += "\x1b[B";
+  keys += "\r";
+  ASSERT_EQ(write(c.master, keys.data(), keys.size()), ssize_t(keys.size()));
+  ASSERT_TRUE(read_until(c.master, got, "to return to TAVO"));
+  EXPECT_TRUE(ends_when_closed(c)) << "still running 3 s after its terminal closed";
   fs::remove_all(dir);
 }
 

@@ -102,8 +102,7 @@ class TmuxChart : public ::testing::Test {
     }
     return false;
   }
-  // One key, then time for the program to wait for the next (it discards
-  // keys typed ahead, as the PC program did).
+  // One key, then time for the program to act on it.
   void key(const std::string& k) {
     std::system(("tmux -S " + sock + " send-keys -t " + session + " " + k).c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(250));

@@ -45,7 +45,7 @@ class TrecCommand : public hyptest::CommandTest {
 
 TEST_F(TrecCommand, NoVariablesIsReported) {
   EXPECT_EQ(run(), 37);
-  EXPECT_TRUE(seen("TOO FEW"));
+  EXPECT_TRUE(seen("NO CHAIN OF THREE"));
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 

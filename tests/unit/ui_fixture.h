@@ -63,7 +63,7 @@ class ScriptFrontEnd : public pc::FrontEnd {
 // A lexicon of the given entries (others empty), installed in TXT/FRKEY.
 class FakeLexicon {
  public:
-  explicit FakeLexicon(const std::map<int, std::string>& entries, int count = 659) {
+  explicit FakeLexicon(const std::map<int, std::string>& entries, int count = 700) {
     offsets_.resize(count);
     for (int k = 0; k < count; ++k) {
       offsets_[k] = static_cast<uint32_t>(pool_.size());

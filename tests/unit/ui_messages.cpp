@@ -151,7 +151,8 @@ TEST_F(UiTest, WarnBoxGeometry) {
         ASSERT_EQ(chr(r, col), before[(r - 1) * 160 + (col - 1) * 2]) << r << "," << col;
         ASSERT_EQ(attr(r, col), before[(r - 1) * 160 + (col - 1) * 2 + 1]) << r << "," << col;
       }
-    EXPECT_EQ(text(24), std::string(80, ' '));
+    // The box's "press a key" goes; the hint line keeps its label.
+    EXPECT_EQ(text(24), "KEYS:" + std::string(75, ' '));
     TearDown();
   }
 }
@@ -334,6 +335,18 @@ TEST_F(UiTest, HelpFailureWarnsAndStays) {
     EXPECT_EQ(CL, 0);
     EXPECT_EQ(CH, 0);
   }
+}
+
+// While a question is asked the hint line shows its label only; the hint
+// of the step before comes back afterwards.
+TEST_F(UiTest, QuestionHidesTheEarlierHintUntilAnswered) {
+  wt();
+  online_help("EARLIER HINT");
+  script({ch('y')});
+  EXPECT_EQ(yes_no("Go on?"), 1);
+  ASSERT_EQ(fe.screens.size(), 1u);
+  EXPECT_EQ(text_of(fe.screens[0], 24), "KEYS:" + std::string(75, ' '));
+  EXPECT_NE(text(24).find("EARLIER HINT"), std::string::npos) << text(24);
 }
 
 TEST_F(UiTest, ConfirmationGeometry) {

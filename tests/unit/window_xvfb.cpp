@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -191,6 +195,48 @@ TEST(WindowXvfb, KeysArriveAsPcKeyCodes) {
   EXPECT_TRUE(pc::shift_state() & (pc::kShiftLeft | pc::kShiftRight));
   pc::read_key_timeout(0, key);
   EXPECT_EQ(key, 77 << 8);
+}
+
+// Ctrl+Shift+V types the clipboard: every character, in order, its line
+// ends left out; several keys at once are all kept.
+TEST(WindowXvfb, ClipboardPasteIsTyped) {
+  NEED_WINDOW();
+  pc::clear_keys();
+  if (SDL_SetClipboardText("data/mobility\n") != 0) GTEST_SKIP() << "no clipboard";
+  press(SDLK_v, KMOD_LCTRL | KMOD_LSHIFT);
+  type_text("xy");
+  std::string typed;
+  for (int i = 0; i < 100 && pc::queued_keys() < 15; ++i) fe->wait_input(20);
+  uint16_t key = 0;
+  while (pc::read_key_timeout(0, key)) typed += char(key & 0xFF);
+  EXPECT_EQ(typed, "data/mobilityxy");
+}
+
+// The program in a window on a machine without a sound card: no tones,
+// and nothing from the audio libraries on standard error.
+TEST(WindowXvfb, NoSoundCardMeansQuiet) {
+  NEED_WINDOW();
+  (void)fe;
+  if (!std::filesystem::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
+  char tmpl[] = "/tmp/tavo_win_XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  std::filesystem::copy(TAVO_INSTALL_TREE, dir + "/tree", std::filesystem::copy_options::recursive);
+  const std::string err = dir + "/stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsetenv("SDL_AUDIODRIVER");  // the system's own audio, as a user has it
+    freopen(err.c_str(), "w", stderr);
+    execl(TAVO_EXE, TAVO_EXE, "--window", "--dir", (dir + "/tree").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  kill(pid, SIGKILL);  // in a window SIGTERM asks the quit question
+  waitpid(pid, nullptr, 0);
+  std::ifstream in(err);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ bool parse_script(std::istream& in, std::vector<Item>& items, int& error_line,
       it.kind = Item::kScreen;
     } else if (s == "attrs") {
       it.kind = Item::kAttrs;
+    } else if (s == "picture") {
+      it.kind = Item::kPicture;
     } else if (s.substr(0, 8) == "pending ") {
       it.kind = Item::kPending;
       if (!parse_key(trim(s.substr(8)), it.code, it.shift)) {
@@ -178,6 +180,19 @@ void ScriptFrontEnd::show_screen() {
   std::fputs("----\n", out_);
 }
 
+void ScriptFrontEnd::show_picture() {
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb;
+  std::string path = pc::join(out_dir_.empty() ? "." : out_dir_,
+                              "screen" + std::to_string(++shots_) + ".png");
+  if (!graphics_snapshot(w, h, rgb)) text_snapshot(w, h, rgb);
+  if (write_png(path, w, h, rgb))
+    std::fprintf(out_, "%s\n", path.c_str());
+  else
+    std::fprintf(out_, "(no image written to %s)\n", path.c_str());
+  std::fputs("----\n", out_);
+}
+
 bool ScriptFrontEnd::take_pending() {
   bool any = false;
   while (next_ < items_.size() && items_[next_].kind == Item::kPending) {
@@ -203,6 +218,10 @@ bool ScriptFrontEnd::wait_input(int timeout_ms) {
         break;
       case Item::kAttrs:
         print_attrs(out_);
+        ++next_;
+        break;
+      case Item::kPicture:
+        show_picture();
         ++next_;
         break;
       case Item::kPending:

@@ -15,7 +15,7 @@
 namespace script {
 
 struct Item {
-  enum Kind { kKey, kType, kScreen, kAttrs, kPending } kind = kKey;
+  enum Kind { kKey, kType, kScreen, kAttrs, kPending, kPicture } kind = kKey;
   uint16_t code = 0;
   int shift = 0;
   std::string text;  // the characters of "type"
@@ -36,6 +36,10 @@ void print_attrs(FILE* out);
 // A frame of the CGA or graphics mode as 0xRRGGBB pixels; false when the
 // current mode has no frame to show.
 bool graphics_snapshot(int& width, int& height, std::vector<uint32_t>& rgb);
+// The text page as a 640 x 400 picture: the 8x8 characters of the graphics
+// library drawn 8 x 16 (each row twice), in the 16 text colours, blinking
+// shown as a bright background.
+void text_snapshot(int& width, int& height, std::vector<uint32_t>& rgb);
 bool write_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb);
 
 class ScriptFrontEnd : public pc::FrontEnd {
@@ -51,6 +55,8 @@ class ScriptFrontEnd : public pc::FrontEnd {
 
  private:
   void show_screen();
+  // Writes the screen, text or graphics, as the next screenN.png.
+  void show_picture();
   bool take_pending();
   std::vector<Item> items_;
   size_t next_ = 0;

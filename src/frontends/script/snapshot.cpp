@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "frontends/script/script.h"
+#include "platform/bgi/bgi_internal.h"
 #include "platform/cga.h"
 #include "platform/video.h"
 
@@ -30,6 +31,26 @@ bool graphics_snapshot(int& width, int& height, std::vector<uint32_t>& rgb) {
   rgb.resize(size_t(width) * height);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = f->palette[f->pixels[i] & 15];
   return true;
+}
+
+void text_snapshot(int& width, int& height, std::vector<uint32_t>& rgb) {
+  static const uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  width = pc::kCols * 8;
+  height = pc::kRows * 16;
+  rgb.assign(size_t(width) * height, 0);
+  const uint8_t* page = pc::text_page();
+  for (int r = 0; r < pc::kRows; ++r)
+    for (int c = 0; c < pc::kCols; ++c) {
+      const uint8_t ch = page[r * 160 + c * 2], at = page[r * 160 + c * 2 + 1];
+      const uint32_t fg = kColours[at & 15], bg = kColours[((at >> 4) & 7) | (at & 0x80 ? 8 : 0)];
+      for (int y = 0; y < 16; ++y) {
+        const uint8_t bits = bgi::font8x8[ch][y / 2];
+        uint32_t* dst = &rgb[size_t(r * 16 + y) * width + size_t(c) * 8];
+        for (int x = 0; x < 8; ++x) dst[x] = (bits & (0x80 >> x)) ? fg : bg;
+      }
+    }
 }
 
 #ifdef TAVO_HAVE_PNG

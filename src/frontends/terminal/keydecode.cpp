@@ -288,10 +288,60 @@ Parse parse_one(std::string_view s, int mods, Result& r) {
 
 }  // namespace
 
+namespace {
+
+// Bracketed paste: the terminal wraps pasted text in these two sequences.
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+}  // namespace
+
+size_t KeyDecoder::feed_paste(size_t pos, std::vector<DecodedKey>& out) {
+  while (pos < buf_.size()) {
+    std::string_view rest = std::string_view(buf_).substr(pos);
+    if (rest.substr(0, kPasteEnd.size()) == kPasteEnd) {
+      pasting_ = false;
+      return pos + kPasteEnd.size();
+    }
+    if (rest.size() < kPasteEnd.size() && kPasteEnd.substr(0, rest.size()) == rest) break;
+    const uint8_t b = uint8_t(rest[0]);
+    // Pasted text is typed: line ends, tabs and other control bytes are
+    // not keys, so a newline in a paste does not act as Enter.
+    if (b < 0x20 || b == 0x7F) {
+      ++pos;
+      continue;
+    }
+    const size_t n = utf8_len(b);
+    if (n == 0) {
+      ++pos;
+      continue;
+    }
+    if (rest.size() < n) break;  // the rest of the character comes next
+    Result r;
+    if (character(n == 1 ? b : utf8_decode(rest, n), 0, r)) out.push_back(r.k);
+    pos += n;
+  }
+  return pos;
+}
+
 void KeyDecoder::feed(std::string_view bytes, std::vector<DecodedKey>& out) {
   buf_.append(bytes);
   size_t pos = 0;
   while (pos < buf_.size()) {
+    if (pasting_) {
+      const size_t next = feed_paste(pos, out);
+      if (pasting_) {
+        pos = next;
+        break;
+      }
+      pos = next;
+      continue;
+    }
+    if (std::string_view(buf_).substr(pos, kPasteStart.size()) == kPasteStart) {
+      pasting_ = true;
+      pos += kPasteStart.size();
+      continue;
+    }
     Result r;
     if (parse_one(std::string_view(buf_).substr(pos), 0, r) == Parse::kNeedMore) break;
     if (r.key) out.push_back(r.k);
@@ -301,7 +351,7 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<DecodedKey>& out) {
 }
 
 void KeyDecoder::timeout(std::vector<DecodedKey>& out) {
-  if (buf_.empty()) return;
+  if (buf_.empty() || pasting_) return;
   std::string rest;
   rest.swap(buf_);
   if (rest[0] == 0x1B) {

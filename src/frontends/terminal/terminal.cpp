@@ -1,10 +1,12 @@
 // The terminal front end.
 #include "frontends/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -424,18 +426,35 @@ void TerminalFrontEnd::present() {
 }
 
 void TerminalFrontEnd::deliver(std::vector<DecodedKey>& keys) {
-  for (const DecodedKey& k : keys) pc::push_key(k.code, k.shift);
+  // Ctrl-Z is the terminal's own key: it stops the program for the shell.
+  constexpr uint16_t kCtrlZ = 0x2C1A;
+  for (const DecodedKey& k : keys) {
+    if (k.code == kCtrlZ) stop_for_shell();
+    else pc::push_key(k.code, k.shift);
+  }
   keys.clear();
+}
+
+// The terminal goes back to the shell as it was and the program stops
+// until the shell continues it (fg); then the screen is drawn again whole.
+void TerminalFrontEnd::stop_for_shell() {
+  suspend();
+  std::signal(SIGTSTP, SIG_DFL);
+  std::raise(SIGTSTP);
+  resume();
+}
+
+// The terminal is gone (end of input, an I/O error, a closed pane):
+// nothing can be typed any more, so waiting for a key would never end.
+[[noreturn]] void TerminalFrontEnd::terminal_gone() {
+  tty_leave();
+  std::exit(1);
 }
 
 bool TerminalFrontEnd::read_input() {
   char buf[512];
   ssize_t n = read(in_, buf, sizeof buf);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-    // The terminal is gone: nothing can be typed any more.
-    tty_leave();
-    std::exit(1);
-  }
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
   if (n <= 0) return false;
   std::vector<DecodedKey> keys;
   decoder_.feed(std::string_view(buf, size_t(n)), keys);
@@ -459,7 +478,9 @@ void TerminalFrontEnd::poll_input() {
 }
 
 bool TerminalFrontEnd::wait_input(int timeout_ms) {
-  if (!started_) return false;
+  // Every way out of this loop blocks first or ends the program: a read of
+  // a key must never turn into a spin.
+  if (!started_) terminal_gone();  // the terminal could not be taken back
   const int64_t deadline = timeout_ms < 0 ? -1 : pc::monotonic_ms() + timeout_ms;
   for (;;) {
     if (pc::queued_keys() > 0) return true;
@@ -476,7 +497,8 @@ bool TerminalFrontEnd::wait_input(int timeout_ms) {
     }
     pollfd p[2] = {{in_, POLLIN, 0}, {resize_fd(), POLLIN, 0}};
     int rc = poll(p, resize_fd() >= 0 ? 2 : 1, wait);
-    if (rc < 0 && errno != EINTR) return false;
+    if (rc < 0 && errno != EINTR && errno != EAGAIN) terminal_gone();
+    if (rc > 0 && (p[0].revents & POLLNVAL)) terminal_gone();
     if (rc > 0 && (p[1].revents & POLLIN)) present();
     if (rc > 0 && (p[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       read_input();
@@ -506,7 +528,7 @@ void TerminalFrontEnd::suspend() {
 
 void TerminalFrontEnd::resume() {
   if (started_) return;
-  if (!tty_enter(in_, out_)) return;
+  if (!tty_enter(in_, out_)) terminal_gone();
   started_ = true;
   rows_ = cols_ = 0;
   check_size();
@@ -520,7 +542,12 @@ void TerminalFrontEnd::resume() {
 }  // namespace term
 
 pc::FrontEnd* make_terminal_frontend() {
-  auto* fe = new term::TerminalFrontEnd(0, 1);
+  // The screen goes to a duplicate of standard output, so that what the
+  // program prints on standard output while the screen is up can be held
+  // back and shown after the terminal is restored.
+  int screen = fcntl(1, F_DUPFD_CLOEXEC, 3);
+  if (screen < 0) screen = 1;
+  auto* fe = new term::TerminalFrontEnd(0, screen);
   if (!fe->start()) {
     delete fe;
     return nullptr;

@@ -59,6 +59,8 @@ class TerminalFrontEnd : public pc::FrontEnd {
   void send();
   // Read what the terminal has; true when bytes came.
   bool read_input();
+  [[noreturn]] void terminal_gone();
+  void stop_for_shell();
   void deliver(std::vector<DecodedKey>& keys);
 
   int in_, out_;

@@ -15,19 +15,26 @@
 namespace term {
 namespace {
 
-// Alternate screen, kitty flags 1 (disambiguate), no autowrap, hidden
-// cursor, clear.
-constexpr char kEnter[] = "\x1b[?1049h\x1b[>1u\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
-// Pop the kitty flags, reset colours, cursor shape and visibility,
-// autowrap on, back to the main screen.
-constexpr char kLeave[] = "\x1b[<u\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Alternate screen, kitty flags 1 (disambiguate), bracketed paste, no
+// autowrap, hidden cursor, clear.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[>1u\x1b[?2004h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
+// Pop the kitty flags, bracketed paste off, reset colours, cursor shape
+// and visibility, autowrap on, back to the main screen.
+constexpr char kLeave[] = "\x1b[<u\x1b[?2004l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 termios saved;
 int tty_in = -1, tty_out = -1;
-// While the screen is up, messages on standard error (the printer layer's)
-// would land in the middle of the picture: they are kept in a temporary
-// file and shown after the terminal is restored.
-int saved_stderr = -1, held_stderr = -1;
+// While the screen is up, messages on standard output and standard error
+// (the start-up messages, the printer layer's, the shell's greeting) would
+// land in the middle of the picture and go with the alternate screen: they
+// are kept in a temporary file and shown after the terminal is restored.
+// The screen itself is written to a duplicate of standard output.
+struct Held {
+  int fd;              // 1 or 2
+  int saved = -1;      // the terminal, while fd points at the file
+  int file = -1;
+};
+Held held[2] = {{1}, {2}};
 volatile sig_atomic_t active = 0;
 int resize_pipe[2] = {-1, -1};
 
@@ -43,35 +50,35 @@ void write_all(int fd, const char* s, size_t n) {
   }
 }
 
-void hold_stderr() {
-  if (saved_stderr >= 0 || !isatty(2)) return;
-  char name[] = "/tmp/tavo-stderr-XXXXXX";
+void hold(Held& h) {
+  if (h.saved >= 0 || !isatty(h.fd)) return;
+  char name[] = "/tmp/tavo-held-XXXXXX";
   int fd = mkstemp(name);
   if (fd < 0) return;
   unlink(name);
-  saved_stderr = dup(2);
-  if (saved_stderr < 0 || dup2(fd, 2) < 0) {
-    if (saved_stderr >= 0) close(saved_stderr);
-    saved_stderr = -1;
+  h.saved = dup(h.fd);
+  if (h.saved < 0 || dup2(fd, h.fd) < 0) {
+    if (h.saved >= 0) close(h.saved);
+    h.saved = -1;
     close(fd);
     return;
   }
-  held_stderr = fd;
+  h.file = fd;
 }
 
 // Only async-signal-safe calls: this also runs from the fatal handlers.
-void release_stderr() {
-  if (saved_stderr < 0) return;
-  dup2(saved_stderr, 2);
-  close(saved_stderr);
-  saved_stderr = -1;
-  if (lseek(held_stderr, 0, SEEK_SET) == 0) {
+void release(Held& h) {
+  if (h.saved < 0) return;
+  dup2(h.saved, h.fd);
+  close(h.saved);
+  h.saved = -1;
+  if (lseek(h.file, 0, SEEK_SET) == 0) {
     char buf[1024];
     ssize_t n;
-    while ((n = read(held_stderr, buf, sizeof buf)) > 0) write_all(2, buf, size_t(n));
+    while ((n = read(h.file, buf, sizeof buf)) > 0) write_all(h.fd, buf, size_t(n));
   }
-  close(held_stderr);
-  held_stderr = -1;
+  close(h.file);
+  h.file = -1;
 }
 
 void on_fatal(int sig) {
@@ -132,7 +139,9 @@ bool tty_enter(int in, int out) {
   if (tcsetattr(in, TCSAFLUSH, &t) != 0) return false;
   active = 1;
   write_all(out, kEnter, sizeof kEnter - 1);
-  hold_stderr();
+  // Standard output is held only when the screen is not written through it.
+  if (out != 1) hold(held[0]);
+  hold(held[1]);
   return true;
 }
 
@@ -141,7 +150,8 @@ void tty_leave() {
   active = 0;
   write_all(tty_out, kLeave, sizeof kLeave - 1);
   tcsetattr(tty_in, TCSAFLUSH, &saved);
-  release_stderr();
+  release(held[0]);
+  release(held[1]);
 }
 
 bool tty_active() { return active != 0; }

@@ -2,6 +2,8 @@
 #include "frontends/window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -80,6 +82,19 @@ class WindowFrontEnd final : public FrontEnd {
       return false;
     }
     SDL_StartTextInput();
+    open_audio();
+    return true;
+  }
+
+  // The speaker. Without a sound device the audio libraries complain on
+  // standard error; no device only means no tones, so standard error is
+  // quiet while the device is looked for.
+  void open_audio() {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    const int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, 2);
+    if (null >= 0) close(null);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{}, have{};
       want.freq = kAudioRate;
@@ -89,7 +104,11 @@ class WindowFrontEnd final : public FrontEnd {
       audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
       if (audio_) SDL_PauseAudioDevice(audio_, 0);
     }
-    return true;
+    std::fflush(stderr);
+    if (saved >= 0) {
+      dup2(saved, 2);
+      close(saved);
+    }
   }
 
   ~WindowFrontEnd() override {
@@ -210,6 +229,10 @@ class WindowFrontEnd final : public FrontEnd {
         int mods = mods_of(e.key.keysym.mod);
         set_shift_state(shift_bits(mods));
         SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_v && (mods & kModCtrl) && (mods & kModShift)) {
+          paste();
+          return;
+        }
         for (const auto& k : kNamedKeys) {
           if (k.sym != sym) continue;
           if (const NamedKey* nk = find_named_key(k.name)) push(named_key_code(*nk, mods), mods);
@@ -226,24 +249,39 @@ class WindowFrontEnd final : public FrontEnd {
       case SDL_KEYUP:
         set_shift_state(shift_bits(mods_of(e.key.keysym.mod)));
         break;
-      case SDL_TEXTINPUT: {
+      case SDL_TEXTINPUT:
         if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) break;
-        const uint8_t* p = reinterpret_cast<const uint8_t*>(e.text.text);
-        while (*p) {
-          char32_t u = *p++;
-          if (u >= 0x80) {  // decode the rest of a UTF-8 sequence
-            int extra = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : 1;
-            u &= 0x3F >> extra;
-            for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i) u = (u << 6) | (*p++ & 0x3F);
-          }
-          int byte = unicode_to_cp(u);
-          if (byte >= 0) push(char_key_code(static_cast<uint8_t>(byte), 0), 0);
-        }
+        type_text(e.text.text);
         break;
-      }
       default:
         break;
     }
+  }
+
+  // Every character of UTF-8 text as a typed key; control characters (line
+  // ends of a paste) are not keys.
+  void type_text(const char* text) {
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+    while (*p) {
+      char32_t u = *p++;
+      if (u >= 0x80) {  // decode the rest of a UTF-8 sequence
+        int extra = u >= 0xF0 ? 3 : u >= 0xE0 ? 2 : 1;
+        u &= 0x3F >> extra;
+        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i) u = (u << 6) | (*p++ & 0x3F);
+      }
+      if (u < 0x20 || u == 0x7F) continue;
+      int byte = unicode_to_cp(u);
+      if (byte >= 0) push(char_key_code(static_cast<uint8_t>(byte), 0), 0);
+    }
+  }
+
+  // Ctrl+Shift+V: the clipboard's text, typed.
+  void paste() {
+    if (!SDL_HasClipboardText()) return;
+    char* text = SDL_GetClipboardText();
+    if (!text) return;
+    type_text(text);
+    SDL_free(text);
   }
 
   // Draw the current display into pixels_; w and h get its size.
