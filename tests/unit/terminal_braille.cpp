@@ -220,6 +220,22 @@ TEST(Braille, DotsColoursBlocksAndShades) {
   // Hidden pixels (text shown as characters) are background.
   term::draw_braille(d, term::braille_grid(25, 80), f.data(), w, h, kPal, false, {0, uint32_t(3 * w + 1)});
   EXPECT_EQ(d.get(0, 0).ch, U' ');
+  // Black glyph pixels on a filled box (a dialogue's question, wider in
+  // pixels than in characters): hidden, the cells beyond the characters
+  // stay the fill, not a pattern of holes.
+  std::vector<uint8_t> box(size_t(w) * h, 5);
+  std::vector<uint32_t> glyphs;
+  for (int y = 40; y < 44; ++y)
+    for (int x = 40; x < 48; ++x)
+      if ((x + y) % 3 == 0) {
+        box[size_t(y) * w + x] = 0;
+        glyphs.push_back(uint32_t(y * w + x));
+      }
+  term::draw_braille(d, term::braille_grid(25, 80), box.data(), w, h, kPal, false, glyphs);
+  for (int c = 20; c < 24; ++c) {
+    EXPECT_EQ(d.get(10, c).ch, U'\u2588') << c;
+    EXPECT_EQ(d.get(10, c).fg, 5u) << c;
+  }
 }
 
 TEST(Braille, TextLandsInTheNearestCellsByItsAnchor) {

@@ -10,6 +10,8 @@
 namespace term {
 namespace {
 
+// A source pixel of text shown as characters (no palette index is 255).
+constexpr uint8_t kHidden = 255;
 // Bit of the Braille dot in column c (0-1), row r (0-3) of a cell.
 constexpr uint8_t kDot[2][4] = {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}};
 
@@ -81,20 +83,28 @@ void draw_braille(DisplayBuffer& d, const CellGrid& g, const uint8_t* pixels, in
   }
   std::vector<uint8_t> bits(ncells, 0);
   std::vector<uint16_t> count(ncells * 16, 0);
-  // Text shown as characters is taken out of the picture.
+  // Text shown as characters is taken out of the picture: its pixels count
+  // for no colour, so a cell keeps the colour of what lies around the
+  // glyphs (the fill of a dialogue stays a fill, not a pattern of holes).
   const uint8_t* src = pixels;
   std::vector<uint8_t> copy;
+  std::vector<uint16_t> hidden;
   if (!hide.empty()) {
     copy.assign(pixels, pixels + size_t(width) * size_t(height));
     for (uint32_t i : hide)
-      if (i < copy.size()) copy[i] = 0;
+      if (i < copy.size()) copy[i] = kHidden;
     src = copy.data();
+    hidden.assign(ncells, 0);
   }
   for (int y = 0; y < height; ++y) {
     const uint8_t* row = src + size_t(y) * size_t(width);
     const size_t cell_row = size_t(ycell[size_t(y)]) * size_t(g.cols);
     const int dr = yrow[size_t(y)];
     for (int x = 0; x < width; ++x) {
+      if (row[x] == kHidden) {
+        ++hidden[cell_row + size_t(xcell[size_t(x)])];
+        continue;
+      }
       const int p = row[x] & 15;
       if (p == 0) continue;
       const size_t cell = cell_row + size_t(xcell[size_t(x)]);
@@ -114,7 +124,7 @@ void draw_braille(DisplayBuffer& d, const CellGrid& g, const uint8_t* pixels, in
           if (n[k] > n[best]) best = k;
         }
         out.fg = colour(palette[best], truecolor);
-        const int area = colw[size_t(c)] * rowh[size_t(r)];
+        const int area = colw[size_t(c)] * rowh[size_t(r)] - (hidden.empty() ? 0 : hidden[cell]);
         const int dots = __builtin_popcount(bits[cell]);
         if (n[best] * 2 > area) {
           // Mostly one colour: a block of it, and what else is drawn there
@@ -131,7 +141,7 @@ void draw_braille(DisplayBuffer& d, const CellGrid& g, const uint8_t* pixels, in
             for (int y = rowy[size_t(r)], ye = y + rowh[size_t(r)]; y < ye; ++y) {
               const uint8_t* row = src + size_t(y) * size_t(width);
               for (int x = colx[size_t(c)], xe = x + colw[size_t(c)]; x < xe; ++x)
-                if ((row[x] & 15) == second) minor |= kDot[xbit[size_t(x)]][yrow[size_t(y)]];
+                if (row[x] != kHidden && (row[x] & 15) == second) minor |= kDot[xbit[size_t(x)]][yrow[size_t(y)]];
             }
             if (minor) {
               out.ch = char32_t(0x2800 + minor);
