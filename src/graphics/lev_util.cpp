@@ -589,11 +589,13 @@ bool marker_direction(int cl, int ch, int& sx, int& sy, bool& digit) {
   return false;
 }
 
+// The help bar of the mover, or of the label mode it returns to (which
+// saves the picture, so its bar names that key as when the mode began).
 void help_text(int entry) {
   clear_help_area();
   KeepState keep;
   setwrmode(0);
-  outHelp(CENTER_TEXT, lex(entry));
+  outHelp(CENTER_TEXT, entry == 632 ? help_with_save(lex(entry), helpline_chars()).c_str() : lex(entry));
 }
 
 }  // namespace

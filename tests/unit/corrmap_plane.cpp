@@ -5,6 +5,7 @@
 // moved, and the listing of the points under the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +86,7 @@ std::map<int, std::string> map_entries() {
           {292, "%s = %s"},       {293, "%d categories"}, {296, "Axis"},         {297, "MORE"},
           {298, "MAP"},           {417, "%s = %s (s)"},   {433, "AT THE CURSOR"}, {518, "Leave?"},
           {577, "Yes"},           {578, "No"},            {632, "LABELS"},       {633, "MOVE"},
-          {634, "SEVERAL"}};
+          {634, "SEVERAL"},        {661, "F12 - PNG"}};
 }
 
 class CorrMapPlane : public ::testing::Test {
@@ -272,6 +273,31 @@ TEST_F(CorrMapPlane, LabelsAreDrawnDeletedAndMoved) {
     EXPECT_EQ(black > 0, c.black) << black;
     EXPECT_EQ(red > 0, c.red) << red;
     if (c.moved_dy) EXPECT_GT(moved, 0) << "the label at its new place";
+  }
+}
+
+TEST_F(CorrMapPlane, HelpBarAfterALabelMoveIsTheLabelModesAgain) {
+  // The label mode's help bar names F12 as well; moving a label shows the
+  // mover's own help, and placing or cancelling it brings back the same
+  // bar, pixel for pixel.
+  auto bar = [] {
+    std::vector<int> px;
+    for (int y = getmaxy() - font1.height; y <= getmaxy(); ++y)
+      for (int x = 0; x <= getmaxx(); ++x) px.push_back(bgi_screen_pixel(x, y));
+    return px;
+  };
+  for (uint16_t end : {kEnter, kEsc}) {
+    SCOPED_TRACE(end == kEnter ? "placed" : "cancelled");
+    std::vector<int> before, moving, after;
+    EXPECT_EQ(show({kF8, kEnter, end, kEsc, kEsc},
+                   [&](size_t given) {
+                     if (given == 1) before = bar();
+                     if (given == 2) moving = bar();
+                     if (given == 3) after = bar();
+                   }),
+              1);
+    EXPECT_NE(before, moving) << "the mover's help is shown while it moves";
+    EXPECT_EQ(before, after);
   }
 }
 
