@@ -218,4 +218,53 @@ TEST_F(TmuxChart, CorrespondenceMapOfObjectsReadsAsText) {
   key("F10");
 }
 
+TEST_F(TmuxChart, TwoAxisMapOfTheReadyMadeTableReadsAsText) {
+  start("data/haireye");
+  ASSERT_TRUE(wait_for("\u2580")) << pane();
+  key("Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+  // The mobility table read as the ready-made table, its analysis, and the
+  // map of its rows and columns on axes 1 and 2.
+  key("M-r");
+  type("data/tables/MOBILITY.TAB");
+  key("Enter");
+  key("Enter");
+  key("M-c");
+  ASSERT_TRUE(wait_for("Eigenvalue")) << pane();
+  key("Enter");
+  for (const char* k : {"Down", "Enter", "IC", "IC", "Enter"}) key(k);
+  ASSERT_TRUE(wait_for("CORRESPONDENCE MAP")) << pane();
+  std::string map = pane();
+  EXPECT_NE(row(0).find("CORRESPONDENCE MAP"), std::string::npos) << map;
+  EXPECT_NE(row(23).find("Axis 1"), std::string::npos) << map;
+  // The keys the map acts on, the picture key among them.
+  EXPECT_NE(row(24).find("Arrows - cursor, F6 - lines, F8 - labels, F9 - print, F10 - leave, F12 - PNG"),
+            std::string::npos)
+      << map;
+  EXPECT_GT(braille(), 150) << "frame, axes and points in dots\n" << map;
+  // F6 joins the rows: the polyline's name.
+  key("F6");
+  EXPECT_TRUE(wait_for("Row names")) << pane();
+  // F8: every point's name as text, the label mode's keys in the bar.
+  key("F8");
+  ASSERT_TRUE(wait_for("Father 1")) << pane();
+  map = pane();
+  for (const char* t : {"Father 2", "Son 2", "Son 8"}) EXPECT_NE(map.find(t), std::string::npos) << t << "\n" << map;
+  EXPECT_NE(row(24).find("Enter - move label, Del - delete labels"), std::string::npos) << map;
+  // Leaving: the question reads whole on the dialogue's fill.
+  key("F10");
+  ASSERT_TRUE(wait_for("Quit the program?")) << pane();
+  map = pane();
+  for (const char* t : {"Yes", "No"}) EXPECT_NE(map.find(t), std::string::npos) << t << "\n" << map;
+  // Beyond the question's characters the fill goes on: no dots left of
+  // the wider picture of its glyphs.
+  const size_t q = map.find("Quit the program?");
+  const std::string after = map.substr(q + 17, map.find('\n', q) - q - 17);
+  EXPECT_EQ(after.find("\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"), 0u) << map;
+  key("Escape");
+  key("Escape");
+  key("Escape");
+  ASSERT_TRUE(wait_for("Reports on the axes")) << pane();
+}
+
 }  // namespace
