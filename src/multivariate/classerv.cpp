@@ -594,6 +594,7 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
     return -1;
   }
   if (n <= 0) return n;
+  wt();  // the patterns are found: the hint label replaces the working notice
   const int c0 = std::max(1, (65 - 5 * q) / 2);
   for (int i = 0; i < n; ++i) pattern_line(q, vars, reps[i], counts[i], c0, &list[static_cast<size_t>(i) * 80]);
   std::string header = std::string(lex(269)) + " " + lex(270);
