@@ -407,7 +407,7 @@ bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour
         case 72: dy = -1; break;
         case 80: dy = 1; break;
         case 68:
-          if (graph_yes_no(lex(52))) {
+          if (graph_yes_no(lex(518))) {  // leaves the display, not the program
             *lx = x;
             *ly = y;
             return false;

@@ -647,7 +647,9 @@ void help_or_info(int ch) {
   }
 }
 
-int question_entry(const Map& M) { return M.matrix ? 52 : 518; }
+// F10 leaves the map only, so it asks whether to leave; Alt+X on the
+// table's map asks whether to quit the program, which it then does.
+int question_entry(const Map& M, bool alt_x = false) { return M.matrix && alt_x ? 52 : 518; }
 
 // The label mode. 1 back to the cursor (graphics still open unless
 // *closed), 0 leave the map, -2 no memory for a list node.
@@ -911,7 +913,7 @@ int run_map(Map& M) {
         }
         break;
       case 45:  // Alt+X
-        if (graph_yes_no(lex(question_entry(M)))) {
+        if (graph_yes_no(lex(question_entry(M, true)))) {
           closegraph();
           CL = 0;
           CH = 45;

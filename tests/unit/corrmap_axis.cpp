@@ -3,6 +3,7 @@
 // and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -22,6 +23,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
+#include "ui_fixture.h"
 
 namespace {
 
@@ -294,6 +296,24 @@ TEST_F(CorrMapAxis, LeavingKeys) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(show(c.keys), c.rc);
     EXPECT_EQ(alloc_live_blocks(), live_);
+  }
+}
+
+TEST_F(CorrMapAxis, LeavingAsksWhetherToLeave) {
+  // F10 on the display and inside the label mover ends the display, not
+  // the program: both ask the leave question.
+  uitest::FakeLexicon words({{52, "Quit?"}, {518, "Leave?"}, {577, "Yes"}, {578, "No"}}, 663);
+  for (const std::vector<uint16_t>& keys : {std::vector<uint16_t>{kF10}, std::vector<uint16_t>{kEnter, kF10}}) {
+    SCOPED_TRACE(keys.size());
+    std::vector<uint16_t> all = keys;
+    for (uint16_t k : {kEsc, kEsc, kEsc}) all.push_back(k);
+    std::vector<std::string> shown;
+    show(all, [&](size_t given) {
+      if (given != keys.size()) return;
+      for (const BgiText& t : bgi_text_layer()) shown.push_back(t.text);
+    });
+    EXPECT_NE(std::find(shown.begin(), shown.end(), std::string("Leave?")), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), std::string("Quit?")), shown.end());
   }
 }
 

@@ -325,6 +325,34 @@ TEST_F(CorrMapPlane, LeavingKeys) {
   }
 }
 
+TEST_F(CorrMapPlane, LeavingAsksWhatTheKeyDoes) {
+  // F10 leaves the map (and the label mode, and the label mover): it asks
+  // whether to leave. Alt+X ends the program: it asks whether to quit.
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // the last one opens the question
+    const char* question;
+  };
+  const Case cases[] = {
+      {"F10", {kF10}, "Leave?"},
+      {"F10 in the label mode", {kF8, kF10}, "Leave?"},
+      {"F10 while a label moves", {kF8, kEnter, kF10}, "Leave?"},
+      {"Alt+X", {kAltX}, "Quit?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint16_t> keys = c.keys;
+    const size_t at = keys.size();
+    for (uint16_t k : {kEsc, kEsc, kEsc, kEsc}) keys.push_back(k);
+    std::vector<std::string> shown;
+    show(keys, [&](size_t given) {
+      if (given != at) return;
+      for (const BgiText& t : bgi_text_layer()) shown.push_back(t.text);
+    });
+    EXPECT_NE(std::find(shown.begin(), shown.end(), c.question), shown.end());
+  }
+}
+
 TEST_F(CorrMapPlane, SeveralLabelsInTheBoxAreNotMoved) {
   // The box grows right and down until it holds Black and Green: Enter
   // says there are several (the message takes a key) and moves nothing.

@@ -253,13 +253,14 @@ TEST_F(TmuxChart, TwoAxisMapOfTheReadyMadeTableReadsAsText) {
   EXPECT_NE(row(24).find("Enter - move label, Del - delete labels"), std::string::npos) << map;
   // Leaving: the question reads whole on the dialogue's fill.
   key("F10");
-  ASSERT_TRUE(wait_for("Quit the program?")) << pane();
+  ASSERT_TRUE(wait_for("Do you want to leave?")) << pane();
   map = pane();
   for (const char* t : {"Yes", "No"}) EXPECT_NE(map.find(t), std::string::npos) << t << "\n" << map;
   // Beyond the question's characters the fill goes on: no dots left of
   // the wider picture of its glyphs.
-  const size_t q = map.find("Quit the program?");
-  const std::string after = map.substr(q + 17, map.find('\n', q) - q - 17);
+  const std::string question = "Do you want to leave?";
+  const size_t q = map.find(question) + question.size();
+  const std::string after = map.substr(q, map.find('\n', q) - q);
   EXPECT_EQ(after.find("\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"), 0u) << map;
   key("Escape");
   key("Escape");
