@@ -290,13 +290,13 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
   if (df != 0) {
     double p = 0;
     mdch(x2, static_cast<double>(df), &p, &ier);
-    if (ier != 0 && ier != 34) p = 0;
+    if (ier != kDistrOk && ier != kDistrUnderflow) p = 0;
     t.p = static_cast<float>(p);
   } else {
     t.p = 0;
     status = kFitZeroDf;
   }
-  if (ier == 0 || ier == 34) pane_write(pane, 7, 2, lex(574));
+  if (ier == kDistrOk || ier == kDistrUnderflow) pane_write(pane, 7, 2, lex(574));
   return status;
 }
 

@@ -172,8 +172,8 @@ int significance(double x2, int df, double* p) {
   double prob = 0;
   int ier = 0;
   mdch(x2, df, &prob, &ier);
-  if (ier == 34) return 2;
-  if (ier != 0) return 1;
+  if (ier == kDistrUnderflow) return 2;
+  if (ier != kDistrOk) return 1;
   *p = std::clamp(1 - prob, 0.0, 1.0);
   return 0;
 }

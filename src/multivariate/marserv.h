@@ -28,8 +28,18 @@ void matmul(int n, const double* A, const double* B, double* C);
 // P^k by k - 1 multiplications (k >= 1).
 void matpow(int n, const double* P, int k, double* R);
 
-// A = lim P^k: 1 converged, -3 not within max_steps, -2 stopped by poll.
-// *steps receives the exponent reached.
+// Outcomes of limit_matrix.
+enum LimitStatus : int {
+  kLimitConverged = 1,
+  kLimitStopped = -2,       // poll asked it to stop
+  kLimitNotConverged = -3,  // not within max_steps
+};
+
+// A = lim P^k by repeated multiplication with a power of P that grows
+// every ten steps, until every row of A is within eps of its first row;
+// poll (when not null) is asked after every step and stops it by
+// returning non-zero. Returns a LimitStatus; *steps receives the exponent
+// reached.
 int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, int (*poll)(), int* steps);
 
 // 1 when P is regular: some power of it has no zero element (every state
@@ -37,11 +47,19 @@ int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, i
 // of its non-zero elements alone; else 0.
 int regular_pattern(int n, const double* P);
 
-// Crout LU factorisation with scaled partial pivoting of the n x n matrix
-// a (row stride ia) in place; perm receives the row order. ier 129 when a
-// row is zero or a pivot vanishes, else 0.
+// Status codes of the LU routines (the integer values are kept).
+enum LuStatus : int {
+  kLuOk = 0,
+  kLuSingular = 129,  // a row is zero or a pivot vanishes
+};
+
+// Crout LU factorisation with scaled partial pivoting (implicit row
+// scaling by the largest element, as in Forsythe and Moler) of the n x n
+// matrix a (row stride ia) in place; perm receives the row order. *ier is
+// a LuStatus.
 void ludatf(double* a, int n, int ia, int* perm, int* ier);
-// Solves LU x = b for one right-hand side in place.
+// Solves LU x = b for one right-hand side in place (forward and back
+// substitution).
 void luelmf(const double* lu, int n, int ia, const int* perm, double* b);
 // Solves a x = b for m right-hand sides (columns of b, stride ib).
 void leqt1f(double* a, int m, int n, int ia, double* b, int ib, int* ier);

@@ -2,13 +2,23 @@
 // normal distribution functions, the complementary error function, gamma
 // and log-gamma, the incomplete beta ratio, a uniform generator and two
 // sorts that carry a permutation. Results go through pointers; routines
-// with a domain check write an error code (0, 34 underflow to 0, 129/130
-// argument out of domain).
+// with a domain check write a DistrStatus.
 #pragma once
 #include <cstdint>
 
+// Status codes of mdch and mdbeta (the integer values are part of their
+// contract and are kept).
+enum DistrStatus : int {
+  kDistrOk = 0,
+  kDistrUnderflow = 34,  // the probability underflowed to 0 (a warning)
+  kDistrDomain = 129,    // an argument out of domain
+  kDistrShape = 130,     // mdbeta: a shape parameter p or q <= 0
+};
+
 // Lower-tail probability P(X <= x) of chi-square with df degrees of freedom.
-// Domain error (df < 0.5, df > 200000, x < 0): *ier = 129, *prob = -7.237e37.
+// Domain error (df < 0.5, df > 200000, x < 0): *ier = kDistrDomain,
+// *prob = -7.237e37; kDistrUnderflow when the upper approximation
+// underflows (*prob = 0).
 void mdch(double x, double df, double* prob, int* ier);
 
 // Standard normal lower-tail probability.
@@ -21,8 +31,9 @@ double erfc_(double x);
 double dgamma(double x);
 double dlgama(double x);
 
-// Incomplete beta ratio I_x(p, q). *ier = 129 for x outside [0, 1], 130
-// for p <= 0 or q <= 0; the probability is then left unchanged.
+// Incomplete beta ratio I_x(p, q). *ier = kDistrDomain for x outside
+// [0, 1], kDistrShape for p <= 0 or q <= 0; the probability is then left
+// unchanged.
 void mdbeta(double x, double p, double q, double* prob, int* ier);
 
 // n uniform numbers in (0, 1); the seed (an integer held in a double) is
