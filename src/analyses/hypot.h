@@ -41,16 +41,16 @@ int quasi_fit(double* observed, int nr, int nc, const int16_t (*cells)[2], int n
 // leave the command, -1 back out.
 int indep(double* observed, int nr, int nc, const char* names, double* fitted, int* df);
 
-// Symmetry of an n x n table: e_ij = e_ji = (n_ij + n_ji) / 2 off the
-// diagonal, e_ii = n_ii; df = n(n - 1)/2.
+// Symmetry of an n x n table (Bowker's test): e_ij = e_ji = (n_ij + n_ji) / 2
+// off the diagonal, e_ii = n_ii; df = n(n - 1)/2.
 void symhyp(const double* observed, int n, double* fitted, int* df);
 
-// Quasi-symmetry of an n x n table (n > 2) by iterative scaling of the
-// off-diagonal cells to the off-diagonal row and column sums and to the
-// pair sums n_jk + n_kj; at most ITER1 passes, stopping when no cell moved
-// by more than tolerance (Bishop, Fienberg and Holland's iterative
-// proportional fitting of quasi-symmetry). df = (n - 1)(n - 2)/2. The
-// passes are reported to progress when it is not null.
+// Caussinus' quasi-symmetry of an n x n table (n > 2) by iterative
+// proportional fitting of the off-diagonal cells to the off-diagonal row
+// and column sums and to the pair sums n_jk + n_kj; at most ITER1 passes,
+// stopping when no cell moved by more than tolerance.
+// df = (n - 1)(n - 2)/2. The passes are reported to progress when it is
+// not null.
 // Returns the pass (from 1) that converged, or a QsymFitStatus.
 enum QsymFitStatus : int {
   kQsymNoMemory = -1,
@@ -66,7 +66,7 @@ int qsymfit(double* fitted, int n, const double* observed, double tolerance, int
 // else 0.
 int fit_sum(int nr, int nc, const double* observed, double* fitted, double* x2);
 
-// Significance 1 - P(chi^2_df <= x2) into *p. Returns 0 computed; 1 df out
+// Significance 1 - P(chi^2_df <= x2) into *p, from mdch. Returns 0 computed; 1 df out
 // of range (below 1 or above 199999); 2 the distribution underflowed. *p is
 // P_NOT_AVAILABLE unless 0 is returned.
 int significance(double x2, int df, double* p);

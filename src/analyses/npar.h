@@ -22,7 +22,10 @@ enum NparStatus : int {
 // already holds the differences). x is overwritten (sorted magnitudes),
 // perm takes n entries. Ties and zero differences are broken at random
 // from seed, so a run is reproducible. results[5]: W+, W-, z, p (lower
-// tail of z), number of zero differences. Returns *error.
+// tail of z), number of zero differences. Returns *error. Method: z is
+// the smaller of W+ and W- against the normal approximation, mean
+// n(n + 1)/4 and variance n(n + 1)(2n + 1)/24, without continuity
+// correction.
 int nrwmd(int option, double* x, const double* y, int n, double tolerance, double seed, int16_t* perm,
           double* results, int* error);
 
@@ -30,7 +33,9 @@ int nrwmd(int option, double* x, const double* y, int n, double tolerance, doubl
 // second (n2); x is sorted in place, perm takes n1 + n2 entries.
 // results[6]: W with ties resolved low, n_s(N+1) - [0], one-sided p of
 // [0], W with ties resolved high, n_s(N+1) - [3], p of [3]; n_s is the
-// size of the smaller sample (the second when equal). *error: kNparNoTest,
+// size of the smaller sample (the second when equal). Method: the normal
+// approximation with continuity correction and an Edgeworth term
+// phi(z)(z^3 - 3z) kappa. *error: kNparNoTest,
 // else kNparSmall when both samples are small, else kNparTies when there
 // are ties, else kNparOk.
 void nrwrst(double* x, int n1, int n2, double tolerance, int16_t* perm, double* results, int* error);
@@ -38,7 +43,10 @@ void nrwrst(double* x, int n1, int n2, double tolerance, int16_t* perm, double* 
 // Kruskal-Wallis test of k samples held one after another in x, sizes[i]
 // values each. work and ranks take N = sum of sizes doubles, perm N
 // entries.
-// results[4]: H, its p, H corrected for ties, its p. A p that cannot be
+// results[4]: H, its p, H corrected for ties (divided by
+// 1 - sum(t^3 - t)/(N^3 - N)), its p: chi-square with k - 1 df from k = 6
+// samples on, below that a beta approximation of H/(N - 1) with parameters
+// from the sample sizes. A p that cannot be
 // computed is -1. *error: kNparTooFew (k < 2), kNparNoTest (an empty
 // sample, or every value tied), else kNparSmall when k < 6 (beta
 // approximation), else kNparRankTies when there are ties, else kNparOk.
