@@ -21,9 +21,9 @@ enum QuasiFitStatus : int {
   kQuasiFitted = 1,
   kQuasiNotConverged = 2,  // fitted, but not within ITER3 passes
   kQuasiNegativeDf = -1,
-  kQuasiZeroRow = -2,      // a zero row margin (*which = the row)
-  kQuasiZeroColumn = -3,   // a zero column margin (*which = the column)
-  kQuasiStopped = -4,      // progress asked it to stop
+  kQuasiZeroRow = -2,     // a zero row margin (*which = the row)
+  kQuasiZeroColumn = -3,  // a zero column margin (*which = the column)
+  kQuasiStopped = -4,     // progress asked it to stop
   kQuasiNoMemory = -5,
 };
 
@@ -45,18 +45,19 @@ int indep(double* observed, int nr, int nc, const char* names, double* fitted, i
 // off the diagonal, e_ii = n_ii; df = n(n - 1)/2.
 void symhyp(const double* observed, int n, double* fitted, int* df);
 
+// Outcomes of qsymfit other than the pass that converged.
+enum QsymFitStatus : int {
+  kQsymNoMemory = -1,
+  kQsymStopped = -2,       // progress asked it to stop
+  kQsymNotConverged = -3,  // ITER1 passes without convergence
+};
+
 // Caussinus' quasi-symmetry of an n x n table (n > 2) by iterative
 // proportional fitting of the off-diagonal cells to the off-diagonal row
 // and column sums and to the pair sums n_jk + n_kj; at most ITER1 passes,
 // stopping when no cell moved by more than tolerance.
 // df = (n - 1)(n - 2)/2. The passes are reported to progress when it is
-// not null.
-// Returns the pass (from 1) that converged, or a QsymFitStatus.
-enum QsymFitStatus : int {
-  kQsymNoMemory = -1,
-  kQsymStopped = -2,        // progress asked it to stop
-  kQsymNotConverged = -3,   // ITER1 passes without convergence
-};
+// not null. Returns the pass (from 1) that converged, or a QsymFitStatus.
 int qsymfit(double* fitted, int n, const double* observed, double tolerance, int* df,
             FitProgress* progress = nullptr);
 
