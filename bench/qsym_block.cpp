@@ -11,8 +11,6 @@
 #include "analyses/qsym.h"
 #include "analyses/quasiblk.h"
 #include "database/globals.h"
-#include "platform/video.h"
-#include "shell/globals.h"
 
 namespace {
 
@@ -36,22 +34,20 @@ void BM_FindBlocks(benchmark::State& state) {
 BENCHMARK(BM_FindBlocks)->Arg(40)->Arg(320)->Unit(benchmark::kMicrosecond);
 
 void BM_QuasiBlockPass(benchmark::State& state) {
-  SCR = SCR1 = SCR2 = pc::text_page();
   const int n = static_cast<int>(state.range(0));
   const std::vector<double> t = random_table(n, n, 0.3);
   std::vector<SwapPair> rs(4), cs(4);
   const int iter1 = ITER1;
-  ITER1 = 1;  // one pass; the limit message then ends it
+  ITER1 = 1;  // one pass, then the iteration limit
   for (auto _ : state) {
     int nrs = 0, ncs = 0;
-    benchmark::DoNotOptimize(quasiblk(t.data(), n, n, rs.data(), cs.data(), &nrs, &ncs, 4));
+    benchmark::DoNotOptimize(quasiblk_order(t.data(), n, n, rs.data(), cs.data(), &nrs, &ncs, 4).passes);
   }
   ITER1 = iter1;
 }
 BENCHMARK(BM_QuasiBlockPass)->Arg(40)->Arg(320)->Unit(benchmark::kMillisecond);
 
 void BM_QuasiSymmetryFit(benchmark::State& state) {
-  SCR = SCR1 = SCR2 = pc::text_page();
   const int a = static_cast<int>(state.range(0)), L = 10;
   std::mt19937 gen(3);
   std::uniform_int_distribution<int> u(0, 20);

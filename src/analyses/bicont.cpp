@@ -20,8 +20,10 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
+#include "tables/fit_progress.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/fit_screen.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -106,23 +108,22 @@ int meandif(int row, int col, int cont1, int cont2, double* t, double* rm, doubl
   }, t, rm, cm, total);
 }
 
-int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarget, double tolerance) {
-  online_help(lex(31));
-  d_write(SCR, lex(43), 23, 40);
+int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarget, double tolerance,
+           FitProgress* progress) {
+  FitProgress& report = progress_or_silent(progress);
+  report.start();
   for (int it = 1; it <= ITER3; ++it) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%-6d", it);
-    d_write(SCR, num, 23, 52);
+    report.pass(it);
     for (int i = 0; i < nr; ++i) {
       double s = 0;
       for (int j = 0; j < nc; ++j) s += t[i * nc + j];
-      if (s == 0) return -1;
+      if (s == 0) return kMarfitZeroSum;
       for (int j = 0; j < nc; ++j) t[i * nc + j] *= rtarget[i] / s;
     }
     for (int j = 0; j < nc; ++j) {
       double s = 0;
       for (int i = 0; i < nr; ++i) s += t[i * nc + j];
-      if (s == 0) return -1;
+      if (s == 0) return kMarfitZeroSum;
       for (int i = 0; i < nr; ++i) t[i * nc + j] *= ctarget[j] / s;
     }
     bool done = true;
@@ -137,9 +138,9 @@ int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarg
       done = std::fabs(s - ctarget[j]) <= tolerance;
     }
     if (done) return it;
-    if (stopit()) return -2;
+    if (report.stop_requested()) return kMarfitStopped;
   }
-  return -3;
+  return kMarfitNotConverged;
 }
 
 int preprint(int form, int row, int col, double* t, double* rm, double* cm, double* total, int* whole,
@@ -238,15 +239,16 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
       }
       std::copy(t, t + cells, keep.get());
       for (int i = 0; i < std::max(nr, nc); ++i) target[i] = 100;
-      const int r = marfit(t, nr, nc, target.get(), target.get(), EPS3);
-      clear_text_window(SCR, 23, 40, 23, 80);
-      if (r == -1) {
+      ScreenFitProgress screen(40, 52);
+      const int r = marfit(t, nr, nc, target.get(), target.get(), EPS3, &screen);
+      screen.clear();
+      if (r == kMarfitZeroSum) {
         std::copy(keep.get(), keep.get() + cells, t);
         comp_margs(t, nr, nc, rm, cm, total);
         warn(lex(204));
         return ifsmth(-1, " ") == 0 && !IND4 ? 0 : 1;
       }
-      if (r == -3 || r == -2) {
+      if (r == kMarfitNotConverged || r == kMarfitStopped) {
         // Not converged, or stopped: the scaled table is not a result.
         std::copy(keep.get(), keep.get() + cells, t);
         comp_margs(t, nr, nc, rm, cm, total);

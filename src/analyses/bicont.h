@@ -2,6 +2,8 @@
 // time, kept as the ready-made table on request.
 #pragma once
 
+class FitProgress;
+
 // Title "ROW x COLUMN" centred on screen row 2 (also into STR1).
 void bicont_head(int row, int col);
 
@@ -16,8 +18,17 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
 int classmean(int row, int col, int cont, double* t, double* rm, double* cm, double* total);
 int meandif(int row, int col, int cont1, int cont2, double* t, double* rm, double* cm, double* total);
 
-// Fit the table to the row and column targets by alternate scaling, at
-// most ITER3 passes. Returns the pass (from 1) in which every row and
-// column sum came within tolerance of its target; -1 when a row or column
-// sums to 0; -2 when the user stopped it; -3 when it did not converge.
-int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarget, double tolerance);
+// Outcomes of marfit other than the pass that converged.
+enum MarfitStatus : int {
+  kMarfitZeroSum = -1,       // a row or column sums to 0
+  kMarfitStopped = -2,       // progress asked it to stop
+  kMarfitNotConverged = -3,  // ITER3 passes without convergence
+};
+
+// Fit the table to the row and column targets by alternate scaling of
+// rows and columns (iterative proportional fitting, Deming-Stephan), at
+// most ITER3 passes, each reported to progress (none when null). Returns
+// the pass (from 1) in which every row and column sum came within
+// tolerance of its target, or a MarfitStatus.
+int marfit(double* t, int nr, int nc, const double* rtarget, const double* ctarget, double tolerance,
+           FitProgress* progress = nullptr);

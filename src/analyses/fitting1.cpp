@@ -3,29 +3,15 @@
 #include "analyses/fitting1.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "database/_alloc.h"
-#include "shell/globals.h"
 #include "tables/distr.h"
-#include "ui/keys.h"
-#include "ui/messages.h"
-#include "ui/primit1.h"
 
 namespace {
 
 constexpr const char* kModule = "fitting1";
-
-void pane_write(TextWindow* pane, int row, int col, const char* text) {
-  if (pane) fast_write_window(pane, row, col, 0, text);
-}
-
-// Column just after a label written at column 2.
-int after(int label) { return 3 + static_cast<int>(std::strlen(lex(label))); }
 
 template <class F>
 void walk(const LlaTable& t, const LlaConf& c, F&& f) {
@@ -203,7 +189,9 @@ int def_new_conf(LlaTable& t, const LlaConf& c, double tolerance, int pass) {
   return fitted ? 1 : 0;
 }
 
-int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
+int do_fitting(LlaTable& t, LlaFitProgress* progress, int passes, double tolerance) {
+  static LlaFitProgress silent;
+  LlaFitProgress& report = progress ? *progress : silent;
   if (t.nconf <= 0) return kFitNoConf;
   if (t.full.cells <= 0 || !t.full.obs) return kFitNoTable;
   int largest = 0;
@@ -213,7 +201,7 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
     if (c.cells >= kLlaMaxConfCells) return kFitNoMemory;
     if (c.cells > largest) largest = c.cells;
   }
-  pane_write(pane, 2, 2, lex(570));
+  report.stage(LlaFitStage::Sizing);
   if (t.fitted) _free(t.fitted, kModule, __LINE__);
   if (t.fbuf) _free(t.fbuf, kModule, __LINE__);
   if (t.ibuf) _free(t.ibuf, kModule, __LINE__);
@@ -233,19 +221,17 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
         return kFitNoMemory;
       }
     }
-  pane_write(pane, 3, 2, lex(576));
+  report.stage(LlaFitStage::StartingValues);
   for (int i = 0; i < t.full.cells; ++i) t.fitted[i] = 1.0f;
-  online_help(lex(31));
-  pane_write(pane, 4, 2, lex(571));
-  const int col = after(571);
+  report.stage(LlaFitStage::Fitting);
+  report.start();
   int status = kFitPassLimit;
   int in_row = 0;
   for (int pass = 0; pass <= passes && status == kFitPassLimit; ++pass) {
+    report.pass(pass + 1);
     for (int i = 0; i < t.nconf; ++i) {
-      char label[32], letters[9];
-      std::snprintf(label, sizeof label, "%2d %s", pass % 100, str_conf(t.m, t.conf[i].mask, letters, 8));
-      pane_write(pane, 4, col, label);
-      if (stopit()) {
+      report.configuration(pass, t.conf[i].mask);
+      if (report.stop_requested()) {
         status = kFitStopped;
         break;
       }
@@ -261,7 +247,7 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
     }
   }
   // Pearson's chi-square over the cells that the model does not fix at 0.
-  pane_write(pane, 5, 2, lex(573));
+  report.stage(LlaFitStage::ChiSquare);
   double x2 = 0;
   long small_empty = 0;
   for (int i = 0; i < t.full.cells; ++i) {
@@ -272,11 +258,10 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
     if (t.full.obs[i] == 0 && f < 0.5) ++small_empty;
   }
   t.x2 = static_cast<float>(x2);
-  char num[16];
-  pane_write(pane, 5, after(573), a1_double_to_str(x2, num, 8));
+  report.chi_square(x2);
   // Degrees of freedom: the cells the model leaves free less the
   // parameters it has on them.
-  pane_write(pane, 6, 2, lex(572));
+  report.stage(LlaFitStage::DegreesOfFreedom);
   long df = 0;
   const int dfr = lla_model_df(t, t.fitted, &df);
   if (dfr == 0) {
@@ -285,18 +270,18 @@ int do_fitting(LlaTable& t, TextWindow* pane, int passes, double tolerance) {
   }
   if (df < small_empty) return kFitSmallCells;
   t.df = static_cast<float>(df);
-  pane_write(pane, 6, after(572), a1_double_to_str(static_cast<double>(df), num, 8));
+  report.degrees(df);
   int ier = 0;
   if (df != 0) {
     double p = 0;
     mdch(x2, static_cast<double>(df), &p, &ier);
-    if (ier != 0 && ier != 34) p = 0;
+    if (ier != kDistrOk && ier != kDistrUnderflow) p = 0;
     t.p = static_cast<float>(p);
   } else {
     t.p = 0;
     status = kFitZeroDf;
   }
-  if (ier == 0 || ier == 34) pane_write(pane, 7, 2, lex(574));
+  if (ier == kDistrOk || ier == kDistrUnderflow) report.stage(LlaFitStage::Significance);
   return status;
 }
 

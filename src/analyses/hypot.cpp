@@ -21,9 +21,11 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
+#include "tables/fit_progress.h"
 #include "tables/distr.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/fit_screen.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -40,10 +42,10 @@ int indep_fit(const double* observed, int nr, int nc, double* fitted, int* df) {
 }
 
 int quasi_fit(double* observed, int nr, int nc, const int16_t (*cells)[2], int n, double* fitted, int* df,
-              int* which) {
+              int* which, FitProgress* progress) {
   *which = -1;
   *df = nr * nc - n - nr - nc + 1;
-  if (*df < 0) return -1;
+  if (*df < 0) return kQuasiNegativeDf;
   const long total_cells = static_cast<long>(nr) * nc;
   std::fill(fitted, fitted + total_cells, 1.0);
   for (int k = 0; k < n; ++k) {
@@ -52,29 +54,28 @@ int quasi_fit(double* observed, int nr, int nc, const int16_t (*cells)[2], int n
     fitted[at] = 0;
   }
   TrackedArray<double> rm(nr, "hypot", __LINE__), cm(nc, "hypot", __LINE__);
-  if (!rm || !cm) return -5;
+  if (!rm || !cm) return kQuasiNoMemory;
   double total;
   comp_margs(observed, nr, nc, rm.get(), cm.get(), &total);
   for (int i = 0; i < nr; ++i)
     if (rm[i] == 0) {
       *which = i;
-      return -2;
+      return kQuasiZeroRow;
     }
   for (int j = 0; j < nc; ++j)
     if (cm[j] == 0) {
       *which = j;
-      return -3;
+      return kQuasiZeroColumn;
     }
-  const int r = marfit(fitted, nr, nc, rm.get(), cm.get(), EPS2);
-  clear_text_window(SCR, 23, 40, 23, 80);
-  if (r == -2) return -4;
-  if (r == -3) return 2;
-  if (r == -1) {
+  const int r = marfit(fitted, nr, nc, rm.get(), cm.get(), EPS2, progress);
+  if (r == kMarfitStopped) return kQuasiStopped;
+  if (r == kMarfitNotConverged) return kQuasiNotConverged;
+  if (r == kMarfitZeroSum) {
     // Cannot happen with positive margins; report it as an empty row.
     *which = 0;
-    return -2;
+    return kQuasiZeroRow;
   }
-  return 1;
+  return kQuasiFitted;
 }
 
 void symhyp(const double* observed, int n, double* fitted, int* df) {
@@ -89,11 +90,12 @@ void symhyp(const double* observed, int n, double* fitted, int* df) {
   *df = n * (n - 1) / 2;
 }
 
-int qsymfit(double* fitted, int n, const double* observed, double tolerance, int* df) {
+int qsymfit(double* fitted, int n, const double* observed, double tolerance, int* df, FitProgress* progress) {
+  FitProgress& report = progress_or_silent(progress);
   *df = (n - 1) * (n - 2) / 2;
   const long cells = static_cast<long>(n) * n;
   TrackedArray<double> rs(n, "hypot", __LINE__), cs(n, "hypot", __LINE__), keep(cells, "hypot", __LINE__);
-  if (!rs || !cs || !keep) return -1;
+  if (!rs || !cs || !keep) return kQsymNoMemory;
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < n; ++k) {
       if (k == j) continue;
@@ -102,20 +104,14 @@ int qsymfit(double* fitted, int n, const double* observed, double tolerance, int
     }
   for (int j = 0; j < n; ++j)
     for (int k = 0; k < n; ++k) fitted[j * n + k] = j == k ? 0.0 : 1.0;
-  online_help(lex(31));
-  const char* label = lex(43);
-  d_write(SCR, label, 23, 40);
-  const int number_col = 40 + static_cast<int>(std::strlen(label)) + 1;
+  report.start();
   auto finish = [&](int result) {
     for (int j = 0; j < n; ++j) fitted[j * n + j] = observed[j * n + j];
-    clear_text_window(SCR, 23, 40, 23, 80);
     return result;
   };
   // Stopping rule: no cell moved by more than the tolerance in one pass.
   for (int it = 1; it <= ITER1; ++it) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%-6d", it);
-    if (number_col <= 80) d_write(SCR, num, 23, number_col);
+    report.pass(it);
     std::copy(fitted, fitted + cells, keep.get());
     for (int j = 0; j < n; ++j) {
       double s = 0;
@@ -144,9 +140,9 @@ int qsymfit(double* fitted, int n, const double* observed, double tolerance, int
     double moved = 0;
     for (long i = 0; i < cells; ++i) moved = std::max(moved, std::fabs(fitted[i] - keep[i]));
     if (moved <= tolerance) return finish(it);
-    if (stopit()) return finish(-2);
+    if (report.stop_requested()) return finish(kQsymStopped);
   }
-  return finish(-3);
+  return finish(kQsymNotConverged);
 }
 
 int fit_sum(int nr, int nc, const double* observed, double* fitted, double* x2) {
@@ -172,8 +168,8 @@ int significance(double x2, int df, double* p) {
   double prob = 0;
   int ier = 0;
   mdch(x2, df, &prob, &ier);
-  if (ier == 34) return 2;
-  if (ier != 0) return 1;
+  if (ier == kDistrUnderflow) return 2;
+  if (ier != kDistrOk) return 1;
   *p = std::clamp(1 - prob, 0.0, 1.0);
   return 0;
 }
@@ -298,20 +294,22 @@ int indep(double* observed, int nr, int nc, const char* names, double* fitted, i
   const int c = choose_cells(row, col, names, nr, nc, cells, &n);
   if (c <= 0) return c;
   int which = -1;
-  const int r = quasi_fit(observed, nr, nc, cells, n, fitted, df, &which);
+  ScreenFitProgress screen(40, 52);
+  const int r = quasi_fit(observed, nr, nc, cells, n, fitted, df, &which, &screen);
+  screen.clear();
   switch (r) {
-    case 1:
+    case kQuasiFitted:
       return 1;
-    case 2:
+    case kQuasiNotConverged:
       warn1(lex(205), 3);
       return 1;
-    case -1:
+    case kQuasiNegativeDf:
       return refuse(lex(317));
-    case -2:
+    case kQuasiZeroRow:
       return refuse(std::string(lex(318)) + cat_name(row, which) + lex(319) + V[row]->name);
-    case -3:
+    case kQuasiZeroColumn:
       return refuse(std::string(lex(318)) + cat_name(col, which) + lex(319) + V[col]->name);
-    case -5:
+    case kQuasiNoMemory:
       warn(lex(16));
       return ifsmth(-1, "space") == 0 && !IND4 ? 0 : -1;
     default:
@@ -320,6 +318,14 @@ int indep(double* observed, int nr, int nc, const char* names, double* fitted, i
 }
 
 namespace {
+
+// The quasi-symmetry fit with its pass counter on row 23.
+int screen_qsymfit(double* fitted, int n, const double* observed, int* df) {
+  ScreenFitProgress screen(40);
+  const int it = qsymfit(fitted, n, observed, EPS1, df, &screen);
+  screen.clear();
+  return it;
+}
 
 // What the output shows.
 struct Result {
@@ -585,10 +591,10 @@ int run(int cmd) {
     symhyp(obs.get(), nr, fit.get(), &r.df);
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
   } else if (cmd == 32) {
-    const int it = qsymfit(fit.get(), nr, obs.get(), EPS1, &r.df);
-    if (it == -1) return no_memory(cmd);
-    if (it == -2) return cmd;
-    if (it == -3) warn1(lex(205), 3);
+    const int it = screen_qsymfit(fit.get(), nr, obs.get(), &r.df);
+    if (it == kQsymNoMemory) return no_memory(cmd);
+    if (it == kQsymStopped) return cmd;
+    if (it == kQsymNotConverged) warn1(lex(205), 3);
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
   } else {
     int dfs = 0, dfq = 0;
@@ -598,10 +604,10 @@ int run(int cmd) {
     if (nr > 2) {
       TrackedArray<double> q(cells, "hypot", __LINE__);
       if (!q) return no_memory(cmd);
-      const int it = qsymfit(q.get(), nr, obs.get(), EPS1, &dfq);
-      if (it == -1) return no_memory(cmd);
-      if (it == -2) return cmd;
-      if (it == -3) warn1(lex(205), 3);
+      const int it = screen_qsymfit(q.get(), nr, obs.get(), &dfq);
+      if (it == kQsymNoMemory) return no_memory(cmd);
+      if (it == kQsymStopped) return cmd;
+      if (it == kQsymNotConverged) warn1(lex(205), 3);
       r.small |= fit_sum(nr, nc, obs.get(), q.get(), &xq);
     }
     // The difference of two fitted sums; a small negative value left by the

@@ -333,7 +333,7 @@ int test_undep(LlaTable& t, int i) {
   double p = 0;
   int ier = 0;
   mdch(x2, static_cast<double>(df), &p, &ier);
-  if (ier != 0 && ier != 34) p = 0;
+  if (ier != kDistrOk && ier != kDistrUnderflow) p = 0;
   pair.p = static_cast<float>(p);
   if (p > 0.95) pair.code = 64;
   else if (p > 0.9) pair.code = 2;

@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pop_menu.h"
 #include "ui/primit1.h"
@@ -205,6 +206,56 @@ int wait_key(bool f7) {
   }
 }
 
+// The steps of the fit in the pane: one line per step, the pass and the
+// configuration being adjusted, the chi-square and degrees of freedom;
+// Esc with a confirmation stops it.
+class FitPane : public LlaFitProgress {
+ public:
+  FitPane(TextWindow* w, int m) : w_(w), m_(m) {}
+  void stage(LlaFitStage stage) override {
+    switch (stage) {
+      case LlaFitStage::Sizing:
+        write(2, 2, lex(570));
+        break;
+      case LlaFitStage::StartingValues:
+        write(3, 2, lex(576));
+        break;
+      case LlaFitStage::Fitting:
+        online_help(lex(31));
+        write(4, 2, lex(571));
+        break;
+      case LlaFitStage::ChiSquare:
+        write(5, 2, lex(573));
+        break;
+      case LlaFitStage::DegreesOfFreedom:
+        write(6, 2, lex(572));
+        break;
+      case LlaFitStage::Significance:
+        write(7, 2, lex(574));
+        break;
+    }
+  }
+  void configuration(int pass, uint16_t mask) override {
+    char label[32], letters[9];
+    std::snprintf(label, sizeof label, "%2d %s", pass % 100, str_conf(m_, mask, letters, 8));
+    write(4, after(571), label);
+  }
+  bool stop_requested() override { return stopit() != 0; }
+  void chi_square(double x2) override { number(5, 573, x2); }
+  void degrees(long df) override { number(6, 572, static_cast<double>(df)); }
+
+ private:
+  TextWindow* w_;
+  int m_;
+  void write(int row, int col, const char* text) { fast_write_window(w_, row, col, 0, text); }
+  // Column just after a label written at column 2.
+  static int after(int label) { return 3 + static_cast<int>(std::strlen(lex(label))); }
+  void number(int row, int label, double x) {
+    char num[16];
+    write(row, after(label), a1_double_to_str(x, num, 8));
+  }
+};
+
 // Fit the model and show the results.
 int fit_progr(LlaBench& b) {
   LlaTable& t = b.t;
@@ -216,7 +267,8 @@ int fit_progr(LlaBench& b) {
   init_window(w, kDoubleFrame, 0x71, 0);
   write_window_title(w, (std::string(lex(528)) + " ").c_str(), 0x71);
   online_help(lex(23));
-  const int status = do_fitting(t, w, LLAITER, LLAEPS);
+  FitPane pane(w, t.m);
+  const int status = do_fitting(t, &pane, LLAITER, LLAEPS);
   int result = kPaneMenu;
   if (status == kFitNoConf || status == kFitNoTable) {
     warn1(status == kFitNoConf ? "FERR" : "FERR2", 20);

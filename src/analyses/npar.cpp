@@ -24,8 +24,8 @@ double uniform(double* seed) {
 
 int nrwmd(int option, double* x, const double* y, int n, double tolerance, double seed, int16_t* perm,
           double* results, int* error) {
-  *error = 0;
-  if (n <= 2) return *error = 130;
+  *error = kNparOk;
+  if (n <= 2) return *error = kNparTooFew;
   if (option == 0)
     for (int i = 0; i < n; ++i) x[i] -= y[i];
   const double eps = std::max(tolerance, kMinTolerance);
@@ -39,7 +39,7 @@ int nrwmd(int option, double* x, const double* y, int n, double tolerance, doubl
       perm[i] = static_cast<int16_t>(-perm[i]);
     }
   }
-  if (zeros == n) return *error = 129;
+  if (zeros == n) return *error = kNparNoTest;
   vsrtp(x, n, perm);
   // Zero differences sort first; each gets a random sign.
   for (int i = 0; i < zeros; ++i)
@@ -68,15 +68,15 @@ int nrwmd(int option, double* x, const double* y, int n, double tolerance, doubl
   results[2] = z;
   results[3] = lower_normal(z);
   results[4] = zeros;
-  if (n < 50) *error = 35;
+  if (n < 50) *error = kNparSmall;
   return *error;
 }
 
 void nrwrst(double* x, int n1, int n2, double tolerance, int16_t* perm, double* results, int* error) {
-  *error = 0;
+  *error = kNparOk;
   const int total = n1 + n2;
   if (std::min(n1, n2) <= 0 || total < 3) {
-    *error = 129;
+    *error = kNparNoTest;
     return;
   }
   // The ranked sample s: the smaller one, the second when equal.
@@ -129,8 +129,8 @@ void nrwrst(double* x, int n1, int n2, double tolerance, int16_t* perm, double* 
   results[3] = whigh;
   results[4] = sum - whigh;
   results[5] = pvalue(whigh);
-  if (n1 < 25 && n2 < 25) *error = 35;
-  else if (ties) *error = 34;
+  if (n1 < 25 && n2 < 25) *error = kNparSmall;
+  else if (ties) *error = kNparTies;
 }
 
 void nnuc(const double* x, int n, double tolerance, int16_t* perm, double* work, double* ranks, double* t2,
@@ -155,15 +155,15 @@ void nnuc(const double* x, int n, double tolerance, int16_t* perm, double* work,
 
 void nak1(const double* x, const int* sizes, int k, double tolerance, int16_t* perm, double* work,
           double* ranks, double* results, int* error) {
-  *error = 0;
+  *error = kNparOk;
   if (k <= 1) {
-    *error = 130;
+    *error = kNparTooFew;
     return;
   }
   int total = 0;
   for (int i = 0; i < k; ++i) {
     if (sizes[i] <= 0) {
-      *error = 129;
+      *error = kNparNoTest;
       return;
     }
     total += sizes[i];
@@ -175,7 +175,7 @@ void nak1(const double* x, const int* sizes, int k, double tolerance, int16_t* p
   // no denominator.
   const double correction = 1 - t3 / (n * (n * n - 1));
   if (t2 > 0 && correction < 1e-12) {
-    *error = 129;
+    *error = kNparNoTest;
     return;
   }
   double sum = 0, inverse = 0;
@@ -194,7 +194,7 @@ void nak1(const double* x, const int* sizes, int k, double tolerance, int16_t* p
     if (k >= 6) {
       double prob = 0;
       mdch(stat, kk - 1, &prob, &ier);
-      if (ier == 0) p = 1 - prob;
+      if (ier == kDistrOk) p = 1 - prob;
     } else {
       if (total <= k) return -1.0;  // no degrees of freedom inside the samples
       const double t = (n * (n + 1) / 2 / ((kk - 1) * (n - kk))) * (inverse - kk * kk / n);
@@ -202,7 +202,7 @@ void nak1(const double* x, const int* sizes, int k, double tolerance, int16_t* p
       const double a = (kk - 1) * w, b = (n - kk) * w;
       double prob = 0;
       mdbeta(std::clamp(stat / (n - 1), 0.0, 1.0), a, b, &prob, &ier);
-      if (ier == 0) p = 1 - prob;
+      if (ier == kDistrOk) p = 1 - prob;
     }
     return std::isfinite(p) ? std::clamp(p, 0.0, 1.0) : -1.0;
   };
@@ -210,6 +210,6 @@ void nak1(const double* x, const int* sizes, int k, double tolerance, int16_t* p
   results[1] = pvalue(h);
   results[2] = hc;
   results[3] = t2 > 0 ? pvalue(hc) : results[1];
-  if (k < 6) *error = 35;
-  else if (t2 > 0) *error = 36;
+  if (k < 6) *error = kNparSmall;
+  else if (t2 > 0) *error = kNparRankTies;
 }

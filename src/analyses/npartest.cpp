@@ -129,8 +129,8 @@ Step matched() {
   double r[5];
   int error = 0;
   nrwmd(0, x.get(), y.get(), pairs, kPairTolerance, kSeed, perm.get(), r, &error);
-  if (error == 129 || error == 130) {
-    warn1(lex(error == 129 ? 442 : 443), 3);
+  if (error == kNparNoTest || error == kNparTooFew) {
+    warn1(lex(error == kNparNoTest ? 442 : 443), 3);
     return kBack;
   }
   set_window_attr(6, 24, 13, 56, 7, 1, 0);
@@ -138,7 +138,7 @@ Step matched() {
   frame(6, 24, 13, 56);
   const double shown[5] = {r[0], r[1], r[4], r[2], r[3]};
   for (int i = 0; i < 5; ++i) label_value(7 + i, 445 + i, shown[i], 8, 47);
-  if (error == 35) {
+  if (error == kNparSmall) {
     small_note();
     dset_attr_with_char(SCR, 11, 25, 11, 55, 0x60);
   }
@@ -187,7 +187,7 @@ Step rank_sum(double* x, int n1, int n2, double m1, double m2, const std::string
   double r[6];
   int error = 0;
   nrwrst(x, n1, n2, 0, perm.get(), r, &error);
-  if (error == 129) {
+  if (error == kNparNoTest) {
     warn1(lex(443), 3);
     return kBack;
   }
@@ -199,7 +199,7 @@ Step rank_sum(double* x, int n1, int n2, double m1, double m2, const std::string
   label_value(9, 458, r[5], 8, 52);
   label_value(10, 457, r[1], 8, 52);
   label_value(11, 458, r[2], 8, 52);
-  if (error == 35) {
+  if (error == kNparSmall) {
     small_note();
     dset_attr_with_char(SCR, 10, 25, 11, 60, 0x60);
   }
@@ -221,7 +221,7 @@ Step kruskal(const double* x, const std::vector<int>& sizes, const std::vector<s
   double r[4];
   int error = 0;
   nak1(x, sizes.data(), k, 0, perm.get(), work.get(), ranks.get(), r, &error);
-  if (error == 129 || error == 130) {
+  if (error == kNparNoTest || error == kNparTooFew) {
     warn1(lex(443), 3);
     return kBack;
   }

@@ -23,8 +23,10 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
+#include "tables/fit_progress.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/fit_screen.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -55,13 +57,11 @@ long evdmargs(int a, int L, const int* const* values, const int* vars, int no, i
 }
 
 int evqsm(int a, int L, const double* U, const double* V, const double* W, double* alpha, double* beta,
-          double* s) {
+          double* s, FitProgress* progress) {
+  FitProgress& report = progress_or_silent(progress);
   const long aa = static_cast<long>(a) * a, la = static_cast<long>(L) * a;
   TrackedArray<double> s0(aa, "qsym", __LINE__), a0(la, "qsym", __LINE__), b0(la, "qsym", __LINE__);
-  if (!s0 || !a0 || !b0) {
-    warn(lex(16));
-    return ifsmth(-1, "space") == 0 && !IND4 ? QSM_NO_MEMORY_LEAVE : QSM_NO_MEMORY;
-  }
+  if (!s0 || !a0 || !b0) return QSM_NO_MEMORY;
   const double start = a > 1 ? 1.0 / (a - 1) : 1.0;
   std::fill(alpha, alpha + la, start);
   std::fill(beta, beta + la, start);
@@ -71,10 +71,7 @@ int evqsm(int a, int L, const double* U, const double* V, const double* W, doubl
   for (long k = 0; k < la; ++k) N += U[k];
   auto sym = [&](int i, int j) { return s[std::min(i, j) * a + std::max(i, j)]; };
 
-  online_help(lex(31));
-  const char* label = lex(43);
-  d_write(SCR, label, 23, 30);
-  const int number_col = static_cast<int>(std::strlen(label)) + 31;
+  report.start();
   auto normalise = [&]() {
     double sa = 0, sb = 0;
     for (long k = 0; k < la; ++k) {
@@ -91,15 +88,10 @@ int evqsm(int a, int L, const double* U, const double* V, const double* W, doubl
     }
     for (int i = 0; i < a; ++i)
       for (int j = i + 1; j < a; ++j) s[j * a + i] = s[i * a + j];
-    clear_text_window(SCR, 23, 30, 23, 80);
   };
   // Stopping rule: no parameter moved by more than EPS1 in one pass.
   for (int it = 1; it <= ITER2; ++it) {
-    if (number_col <= 80) {
-      char num[16];
-      std::snprintf(num, sizeof num, "%-6d", it);
-      d_write(SCR, num, 23, number_col);
-    }
+    report.pass(it);
     std::copy(s, s + aa, s0.get());
     std::copy(alpha, alpha + la, a0.get());
     std::copy(beta, beta + la, b0.get());
@@ -133,12 +125,11 @@ int evqsm(int a, int L, const double* U, const double* V, const double* W, doubl
       for (int j = i + 1; j < a && !still; ++j) still = std::fabs(s[i * a + j] - s0[i * a + j]) > EPS1;
     for (long k = 0; k < la && !still; ++k)
       still = std::fabs(alpha[k] - a0[k]) > EPS1 || std::fabs(beta[k] - b0[k]) > EPS1;
-    if (!still || stopit()) {
+    if (!still || report.stop_requested()) {
       normalise();
       return QSM_FINISHED;
     }
   }
-  clear_text_window(SCR, 23, 30, 23, 80);
   return QSM_LIMIT;
 }
 
@@ -508,7 +499,13 @@ int run() {
     warn(lex(494));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : MET;
   }
-  const int fit = evqsm(a, L, U.get(), Vt.get(), W.get(), alpha.get(), beta.get(), s.get());
+  ScreenFitProgress screen(30);
+  int fit = evqsm(a, L, U.get(), Vt.get(), W.get(), alpha.get(), beta.get(), s.get(), &screen);
+  screen.clear();
+  if (fit == QSM_NO_MEMORY) {
+    warn(lex(16));
+    if (ifsmth(-1, "space") == 0 && !IND4) fit = QSM_NO_MEMORY_LEAVE;
+  }
   wt();
   if (fit == QSM_NO_MEMORY) return MET;
   if (fit == QSM_NO_MEMORY_LEAVE) return 0;

@@ -5,10 +5,12 @@
 // shared by all transitions.
 #pragma once
 
-// Outcomes of evqsm.
-constexpr int QSM_FINISHED = 1;     // converged, or stopped by the user
+class FitProgress;
+
+// Outcomes of evqsm (the last one the command's, after its message).
+constexpr int QSM_FINISHED = 1;     // converged, or stopped by progress
 constexpr int QSM_LIMIT = 2;        // ITER2 passes without convergence
-constexpr int QSM_NO_MEMORY = -1;   // refused; the user stayed in the key wait
+constexpr int QSM_NO_MEMORY = -1;   // refused (the user stayed in the key wait)
 constexpr int QSM_NO_MEMORY_LEAVE = -2;  // refused; the user left the command
 
 // Count the moves of the chain of L + 1 variables with a categories each,
@@ -22,13 +24,15 @@ long evdmargs(int a, int L, const int* const* values, const int* vars, int no, i
               double* V, double* W);
 
 // Fit the model by alternating scaling of the destination effects, the
-// origin effects and the association. Stopping rule: every parameter moved
-// by at most EPS1 in one pass; at most ITER2 passes. alpha, beta: L x a
-// (transition-major); s: a x a, symmetric with a zero diagonal on return.
-// The pass number is shown on row 23; Esc with a confirmation stops it
-// (finished, with the current values). Returns one of the QSM_ outcomes.
+// origin effects and the association (cyclic iterative proportional
+// fitting of the three sets of sufficient margins). Stopping rule: every
+// parameter moved by at most EPS1 in one pass; at most ITER2 passes.
+// alpha, beta: L x a (transition-major); s: a x a, symmetric with a zero
+// diagonal on return. Each pass is reported to progress (none when null);
+// when it asks to stop, the fit is finished with the current values.
+// Returns QSM_FINISHED, QSM_LIMIT or QSM_NO_MEMORY.
 int evqsm(int a, int L, const double* U, const double* V, const double* W, double* alpha, double* beta,
-          double* s);
+          double* s, FitProgress* progress = nullptr);
 
 // Degrees of freedom (2L - 1)(a - 1)(a - 2)/2 - L + 1.
 double qsm_df(int a, int L);

@@ -1,19 +1,20 @@
 // quasiblk: quasi-block ordering for the block-structure command. Each
 // iteration makes the one row or column exchange that lowers the
-// penalties most, until no exchange helps.
+// penalties most, until no exchange helps (a greedy steepest-descent
+// search over transpositions). quasiblk_order is the computation alone;
+// quasiblk shows its passes and asks the user about its outcome.
 #include "analyses/quasiblk.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "database/_alloc.h"
 #include "database/globals.h"
 #include "shell/globals.h"
+#include "tables/fit_progress.h"
+#include "ui/fit_screen.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
-#include "ui/screen.h"
 
 double rowpen(const double* x, int k, int m, int n) {
   const int w = n - m;
@@ -31,31 +32,26 @@ double colpen(const double* y, int l, int m, int n) {
   return p;
 }
 
-int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, int* nrows, int* ncols,
-             int capacity) {
+QuasiBlockResult quasiblk_order(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, int* nrows,
+                                int* ncols, int capacity, FitProgress* progress) {
+  FitProgress& report = progress_or_silent(progress);
   *nrows = *ncols = 0;
   const long cells = static_cast<long>(m) * n;
   // Rows and columns as copies; both are kept in step by every exchange.
   TrackedArray<double> r(cells, "quasiblk", __LINE__), c(cells, "quasiblk", __LINE__), P(m, "quasiblk", __LINE__),
       Q(n, "quasiblk", __LINE__);
-  if (!r || !c || !P || !Q) {
-    warn(lex(16));
-    return ifsmth(-1, "space") == 0 && !IND4 ? -2 : -1;
-  }
+  if (!r || !c || !P || !Q) return {QuasiBlockStatus::NoMemory, 0};
   std::copy(table, table + cells, r.get());
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < n; ++j) c[static_cast<size_t>(j) * m + i] = table[static_cast<size_t>(i) * n + j];
   auto row = [&](int i) { return r.get() + static_cast<long>(i) * n; };
   auto col = [&](int j) { return c.get() + static_cast<long>(j) * m; };
 
-  online_help(lex(31));
-  d_write(SCR, lex(43), 23, 40);
+  report.start();
   // Stopping rule: no exchange of two rows or two columns lowers the
   // penalties; at most ITER1 exchanges.
   for (int it = 1; it <= ITER1; ++it) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%-6d", it);
-    d_write(SCR, num, 23, 52);
+    report.pass(it);
     for (int k = 0; k < m; ++k) P[k] = rowpen(row(k), k, m, n);
     for (int l = 0; l < n; ++l) Q[l] = colpen(col(l), l, m, n);
     double grow = 0, gcol = 0;
@@ -78,11 +74,7 @@ int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, 
           cl = l;
         }
       }
-    if (grow + gcol == 0) {
-      wt();
-      clear_text_window(SCR, 23, 40, 23, 80);
-      return 1;
-    }
+    if (grow + gcol == 0) return {QuasiBlockStatus::Converged, it};
     if (grow > gcol) {
       if (*nrows >= capacity) break;
       std::swap_ranges(row(rk), row(rk) + n, row(rl));
@@ -94,13 +86,31 @@ int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, 
       for (int i = 0; i < m; ++i) std::swap(row(i)[ck], row(i)[cl]);
       cols[(*ncols)++] = {static_cast<int16_t>(ck), static_cast<int16_t>(cl)};
     }
-    if (stopit()) {
-      clear_text_window(SCR, 23, 40, 23, 80);
-      return it;
-    }
+    if (report.stop_requested()) return {QuasiBlockStatus::Stopped, it};
+  }
+  return {QuasiBlockStatus::Limit, ITER1};
+}
+
+int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, int* nrows, int* ncols,
+             int capacity) {
+  ScreenFitProgress screen(40, 52);
+  const QuasiBlockResult r = quasiblk_order(table, m, n, rows, cols, nrows, ncols, capacity, &screen);
+  switch (r.status) {
+    case QuasiBlockStatus::NoMemory:
+      warn(lex(16));
+      return ifsmth(-1, "space") == 0 && !IND4 ? -2 : -1;
+    case QuasiBlockStatus::Converged:
+      wt();
+      screen.clear();
+      return 1;
+    case QuasiBlockStatus::Stopped:
+      screen.clear();
+      return r.passes;
+    case QuasiBlockStatus::Limit:
+      break;
   }
   wt();
-  clear_text_window(SCR, 23, 40, 23, 80);
+  screen.clear();
   warn(lex(205));
   return ifsmth(-1, " ") == 0 ? 0 : 1;
 }

@@ -155,12 +155,12 @@ int significance(Test& t) {
   double prob = 0;
   int ier = 0;
   mdch(t.chi2, static_cast<double>(t.df), &prob, &ier);
-  if (ier == 34) {
+  if (ier == kDistrUnderflow) {
     const int r = told(lex(240));
     return r == 1 ? 1 : r == 2 ? t.cmd : 0;
   }
   // No degrees of freedom (a single category): there is no level to show.
-  if (ier != 0) return 1;
+  if (ier != kDistrOk) return 1;
   t.p = 1 - prob;
   return 1;
 }

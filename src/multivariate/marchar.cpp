@@ -210,8 +210,8 @@ int ergod(Chain& c) {
   int steps = 0;
   const int r = limit_matrix(n, c.P.get(), c.A.get(), EPS4, ITER3, stopit, &steps);
   clear_text_window(SCR, 23, 1, 23, 80);
-  if (r == -2) return -1;
-  if (r == -3) {
+  if (r == kLimitStopped) return -1;
+  if (r == kLimitNotConverged) {
     regular = 0;
     return told(lex(205)) ? -1 : 0;
   }

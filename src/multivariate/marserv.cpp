@@ -136,16 +136,16 @@ int limit_matrix(int n, const double* P, double* A, double eps, int max_steps, i
     for (int i = 1; i < n && same; ++i)
       for (int j = 0; j < n && same; ++j)
         if (std::fabs(A[i * n + j] - A[j]) > eps) same = false;
-    if (same) return 1;
+    if (same) return kLimitConverged;
     if (k >= h) {
       matmul(n, P, M.data(), t.data());
       M = t;
       h += 10 * g + 10;
       ++g;
     }
-    if (poll && poll()) return -2;
+    if (poll && poll()) return kLimitStopped;
   }
-  return -3;
+  return kLimitNotConverged;
 }
 
 int regular_pattern(int n, const double* P) {
@@ -189,13 +189,13 @@ int regular_pattern(int n, const double* P) {
 }
 
 void ludatf(double* a, int n, int ia, int* perm, int* ier) {
-  *ier = 0;
+  *ier = kLuOk;
   std::vector<double> scale(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     double big = 0;
     for (int j = 0; j < n; ++j) big = std::max(big, std::fabs(a[i * ia + j]));
     if (big == 0) {
-      *ier = 129;
+      *ier = kLuSingular;
       return;
     }
     scale[static_cast<size_t>(i)] = 1 / big;
@@ -225,7 +225,7 @@ void ludatf(double* a, int n, int ia, int* perm, int* ier) {
       std::swap(perm[pivot], perm[j]);
     }
     if (a[j * ia + j] == 0) {
-      *ier = 129;
+      *ier = kLuSingular;
       return;
     }
     for (int i = j + 1; i < n; ++i) a[i * ia + j] /= a[j * ia + j];
@@ -249,7 +249,7 @@ void luelmf(const double* lu, int n, int ia, const int* perm, double* b) {
 void leqt1f(double* a, int m, int n, int ia, double* b, int ib, int* ier) {
   std::vector<int> perm(static_cast<size_t>(n));
   ludatf(a, n, ia, perm.data(), ier);
-  if (*ier) return;
+  if (*ier != kLuOk) return;
   std::vector<double> col(static_cast<size_t>(n));
   for (int c = 0; c < m; ++c) {
     for (int i = 0; i < n; ++i) col[static_cast<size_t>(i)] = b[i * ib + c];
@@ -276,7 +276,7 @@ int fundam_absorbing(int n, int s, const double* P, double* N, double* S) {
     for (int j = 0; j < m; ++j) a[static_cast<size_t>(i * m + j)] = (i == j ? 1.0 : 0.0) - P[(i + s) * n + (j + s)];
   int ier = 0;
   linv1f(a.data(), m, m, N, &ier);
-  if (ier == 129) return -1;
+  if (ier == kLuSingular) return -1;
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < m; ++j) {
       const double nij = N[i * m + j];
@@ -293,7 +293,7 @@ int fundam_regular(int n, const double* P, const double* A, double* Z) {
       a[static_cast<size_t>(i * n + j)] = (i == j ? 1.0 : 0.0) - P[i * n + j] + A[i * n + j];
   int ier = 0;
   linv1f(a.data(), n, n, Z, &ier);
-  return ier == 129 ? -1 : 1;
+  return ier == kLuSingular ? -1 : 1;
 }
 
 void abstime(int m, const double* N, double* t, double* sd) {

@@ -51,7 +51,7 @@ int count_nt(const double* c, int k, double m, double s, double* stat, double* p
   double prob = 0;
   int ier = 0;
   mdch(x2, k - 1, &prob, &ier);
-  if (ier != 0) return 625;
+  if (ier != kDistrOk) return 625;
   *stat = x2;
   *p = 1 - prob;
   if (k <= 7 || few) return 625;

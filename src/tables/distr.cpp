@@ -14,11 +14,11 @@ constexpr double kInfinity = 7.237005577e75;
 
 void mdch(double x, double f, double* prob, int* ier) {
   if (f < 0.5 || f > 200000.0 || x < 0.0) {
-    *ier = 129;
+    *ier = kDistrDomain;
     *prob = -7.237e37;
     return;
   }
-  *ier = 0;
+  *ier = kDistrOk;
   if (x <= 1e-12) {
     *prob = 0.0;
     return;
@@ -35,7 +35,7 @@ void mdch(double x, double f, double* prob, int* ier) {
       *prob = 1.0;
     } else if (z < -18.8055) {
       *prob = 0.0;
-      *ier = 34;
+      *ier = kDistrUnderflow;
     } else {
       mdnor(z, prob);
     }
@@ -170,14 +170,14 @@ void mdbeta(double x, double p, double q, double* prob, int* ier) {
   constexpr double alneps = -179.6016;  // ln of the smallest scale
   constexpr double tiny = 1e-78;
   if (x < 0.0 || x > 1.0) {
-    *ier = 129;
+    *ier = kDistrDomain;
     return;
   }
   if (p <= 0.0 || q <= 0.0) {
-    *ier = 130;
+    *ier = kDistrShape;
     return;
   }
-  *ier = 0;
+  *ier = kDistrOk;
   bool swapped = false;
   if (x > 0.5) {
     const double t = p;

@@ -90,6 +90,34 @@ TEST_F(HypotCommand, StatisticsPageOfEachTest) {
   }
 }
 
+// Esc typed while the quasi-symmetry fit runs: the confirmation shows
+// over the pass counter on row 23, and yes stops the test without a result.
+TEST_F(HypotCommand, EscStopsTheQuasiSymmetryFit) {
+  // Esc arrives once the pass label is on row 23.
+  struct EscDuringTheFit : ScriptFrontEnd {
+    bool sent = false;
+    void poll_input() override {
+      if (!sent && text_of({visible_page(), visible_page() + 4000}, 23, 40, 49) == "Iteration:") {
+        sent = true;
+        pc::push_key(kEsc);
+      }
+    }
+  } esc;
+  esc.keys = {ch('y')};
+  pc::set_frontend(&esc);
+  vars_of_table(3, 3, {20, 10, 5, 3, 30, 8, 7, 2, 15});
+  EXPECT_EQ(run(32), 32);
+  pc::set_frontend(&fe);
+  // The only key wait is the confirmation; nothing is shown after it.
+  ASSERT_EQ(esc.screens.size(), 1u);
+  EXPECT_EQ(text_of(esc.screens[0], 12, 30, 50), "Stop the computation?");
+  EXPECT_EQ(text_of(esc.screens[0], 23, 40, 57), "Iteration: 1      ");
+  EXPECT_TRUE(esc.keys.empty());
+  EXPECT_EQ(text(23, 40, 80), std::string(41, ' '));  // the counter is cleared
+  forget_unsaved();
+  EXPECT_EQ(alloc_live_blocks(), live);
+}
+
 TEST_F(HypotCommand, SmallExpectedCountsAreMarked) {
   vars_of_table(2, 2, {3, 1, 1, 3});
   script({kEnter, kEnter, kEsc});

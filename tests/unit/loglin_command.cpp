@@ -109,6 +109,42 @@ TEST_F(LoglinCommand, FitsAModelBuiltInThePanes) {
   EXPECT_EQ(alloc_live_blocks(), live);
 }
 
+TEST_F(LoglinCommand, FitPaneShowsTheStepsOfTheFit) {
+  auto e = more_entries();
+  e[31] = "ESC STOPS";
+  e[570] = "SIZING";
+  e[571] = "PASS:";
+  e[572] = "DF:";
+  e[573] = "CHI2:";
+  e[574] = "P DONE";
+  e[576] = "STARTED";
+  uitest::FakeLexicon lexicon4{e};
+  three_vars();
+  MET = 28;
+  keys({ch('+'), kEnter, kEnter, ch('a'), kEnter, ch('b'), kEnter, ch('c'), kEnter, kF5, ch('F'), kEnter, kEsc,
+        ch('L')});
+  EXPECT_EQ(loglan(), 28);
+  // The screen at the key wait after the fit: one step per row of the pane.
+  bool found = false;
+  for (const auto& s : lfe.screens) {
+    auto row = [&](int r) {
+      std::string t;
+      for (int c = 1; c <= 80; ++c) t += static_cast<char>(s[(r - 1) * 160 + (c - 1) * 2]);
+      return t;
+    };
+    for (int r = 2; r + 5 <= 24 && !found; ++r) {
+      const size_t col = row(r).find("SIZING");
+      if (col == std::string::npos || row(r + 5).find("P DONE") != col) continue;
+      found = true;
+      EXPECT_EQ(row(r + 1).substr(col, 7), "STARTED");
+      EXPECT_EQ(row(r + 2).substr(col, 12), "PASS:  2 A  ");
+      EXPECT_EQ(row(r + 3).substr(col, 14), "CHI2: 5.333333");
+      EXPECT_EQ(row(r + 4).substr(col, 12), "DF: 7.0     ");
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(LoglinCommand, OrderModelOfThreeVariables) {
   three_vars();
   MET = 28;
