@@ -25,44 +25,15 @@
 #include "shell/globals.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
+#include "support/chart_keys.h"
 
 namespace {
 
+using Keys = charttest::ScriptedKeys;
+using charttest::count_colour;
+
 constexpr uint16_t kF4 = 62 << 8, kF7 = 65 << 8, kF8 = 66 << 8, kF10 = 68 << 8, kDel = 83 << 8, kEnter = 0x1C0D,
                    kEsc = 0x011B, kEnd = 79 << 8, kHome = 71 << 8;
-
-class Keys : public pc::FrontEnd {
- public:
-  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
-      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (look_) look_(given_);
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    ++given_;
-    return true;
-  }
-  void poll_input() override {}
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-  std::function<void(size_t)> look_;
-  size_t given_ = 0;
-};
-
-int count_colour(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
-  return n;
-}
 
 std::string line_of(const std::vector<char>& lines, int line) {  // from 1
   std::string s(lines.data() + (line - 1) * 80, 80);

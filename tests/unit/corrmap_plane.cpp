@@ -27,57 +27,17 @@
 #include "shell/globals.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using Keys = charttest::ScriptedKeys;
+using charttest::count_colour;
+using charttest::name_fields;
 
 constexpr uint16_t kF6 = 64 << 8, kF7 = 65 << 8, kF8 = 66 << 8, kF10 = 68 << 8, kAltX = 45 << 8, kDel = 83 << 8,
                    kEnter = 0x1C0D, kEsc = 0x011B, kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8,
                    kCtrlLeft = 115 << 8, kDigit6 = '6', kDigit2 = '2';
-
-// Hands over one key each time the program waits; before each key the
-// callback may look at the screen.
-class Keys : public pc::FrontEnd {
- public:
-  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
-      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (look_) look_(given_);
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    ++given_;
-    return true;
-  }
-  void poll_input() override {}
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-  std::function<void(size_t)> look_;
-  size_t given_ = 0;
-};
-
-int count_colour(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
-  return n;
-}
-
-std::string fields(std::initializer_list<const char*> names) {
-  std::string s;
-  for (const char* n : names) {
-    std::string f(n);
-    f.resize(13, '\0');
-    s += f;
-  }
-  return s;
-}
 
 std::map<int, std::string> map_entries() {
   return {{16, "NO MEMORY"},      {52, "Quit?"},          {64, "Esc - return"},  {128, "Column"},
@@ -99,8 +59,8 @@ class CorrMapPlane : public ::testing::Test {
     free_all_list();
     pc::clear_keys();
     transpose = 0;
-    rn_ = fields({"Black", "Brown", "Red"});
-    cn_ = fields({"Blue", "Green"});
+    rn_ = name_fields({"Black", "Brown", "Red"});
+    cn_ = name_fields({"Blue", "Green"});
     SCR = pc::text_page();
     RNAMES = rn_.data();
     CNAMES = cn_.data();
@@ -180,7 +140,7 @@ TEST(CorrMapPlaneEngine, GroupsSpreadAndLabels) {
   filtr(edge.data(), 2, 5, 10, 639);  // moving left would leave the limits
   EXPECT_EQ(edge[1].x, 12);
 
-  const std::string names = fields({"Black", "Brown", "TwelveLetter"});
+  const std::string names = name_fields({"Black", "Brown", "TwelveLetter"});
   const int one[] = {2}, two[] = {0, 1};
   EXPECT_EQ(table_group_label(names.data(), one, 1), "TwelveLetter");
   EXPECT_EQ(table_group_label(names.data(), two, 2), "Black, Brown");

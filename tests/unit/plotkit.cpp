@@ -19,8 +19,12 @@
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "shell/globals.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using charttest::lit;
+using charttest::snapshot;
 
 constexpr uint16_t kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8, kDown = 80 << 8;
 constexpr uint16_t kPgDn = 81 << 8, kIns = 82 << 8, kF10 = 68 << 8, kEnter = 0x1C0D, kEsc = 0x011B;
@@ -53,21 +57,6 @@ class Keys : public pc::FrontEnd {
  private:
   std::deque<Key> keys_;
 };
-
-std::vector<int> snapshot() {
-  std::vector<int> v;
-  v.reserve(640 * 480);
-  for (int y = 0; y <= getmaxy(); ++y)
-    for (int x = 0; x <= getmaxx(); ++x) v.push_back(bgi_screen_pixel(x, y));
-  return v;
-}
-
-int lit(int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) != 0;
-  return n;
-}
 
 size_t list_size(const PointNode& head) {
   size_t n = 0;
