@@ -227,4 +227,66 @@ TEST_F(Common, KeptClassVariable) {
   EXPECT_EQ(classes[1], 1);
 }
 
+// ---- Empty categories ----------------------------------------------------------
+
+TEST_F(Common, VariableLeftWithoutCategoriesGoesOnlyWhenTheUserAgrees) {
+  const struct {
+    uint16_t answer;
+    int left;
+  } cases[] = {{uitest::ch('N'), 1}, {uitest::kEsc, 1}, {uitest::ch('Y'), 0}};
+  for (const auto& c : cases) {
+    clear_all();
+    fe.keys.clear();
+    const int i = add_cat("EMPTY", {1, 2}, {IMISVAL, IMISVAL, IMISVAL});
+    new_regist(i);
+    script({c.answer});
+    zerfreq(3, 1, 80);
+    EXPECT_EQ(NV, c.left) << std::hex << c.answer;
+    EXPECT_EQ(NEW, c.left) << std::hex << c.answer;
+  }
+}
+
+// ---- Statistics ------------------------------------------------------------------
+
+TEST_F(Common, ElemstatAtTheEdgesOfTheData) {
+  const struct {
+    const char* what;
+    std::vector<double> x;
+    int result;
+    double mean, sd, min, max;
+  } cases[] = {
+      {"all above the old seeds", {200000, 300000, 250000}, 1, 250000, 50000, 200000, 300000},
+      {"all negative", {-30000, -20000}, 1, -25000, std::sqrt(5e7), -30000, -20000},
+      {"one value among missing", {DMISVAL, 7, DMISVAL}, 1, 7, 0, 7, 7},
+      {"nothing but missing", {DMISVAL, DMISVAL}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all();
+    const int i = add_con("X", c.x);
+    V[i]->U.C.mean = V[i]->U.C.stdev = 99;
+    EXPECT_EQ(elemstat(i), c.result);
+    if (c.result == 1) {
+      EXPECT_DOUBLE_EQ(V[i]->U.C.mean, c.mean);
+      EXPECT_NEAR(V[i]->U.C.stdev, c.sd, 1e-9 * (1 + c.sd));
+      EXPECT_EQ(V[i]->U.C.min, c.min);
+      EXPECT_EQ(V[i]->U.C.max, c.max);
+    }
+  }
+}
+
+TEST_F(Common, CodeEqualToTheEmptySlotMarkerIsAnOrdinaryCode) {
+  const std::vector<int> data = {9876, 3, 9876, IMISVAL, 1};
+  int codes[kMaxCats];
+  int count = 0;
+  ASSERT_EQ(zform(codes, data.data(), &count, static_cast<int>(data.size())), 1);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int>(codes, codes + 3), (std::vector<int>{1, 3, 9876}));
+  std::vector<int> d = data;
+  double freq[3];
+  recod(d.data(), codes, 3, freq, static_cast<int>(d.size()));
+  EXPECT_EQ(d, (std::vector<int>{2, 1, 2, IMISVAL, 0}));
+  EXPECT_DOUBLE_EQ(freq[2], 0.5);
+}
+
 }  // namespace
