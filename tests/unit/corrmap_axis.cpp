@@ -33,14 +33,11 @@ using charttest::name_fields;
 constexpr uint16_t kF8 = 66 << 8, kF10 = 68 << 8, kDel = 83 << 8, kEnter = 0x1C0D, kEsc = 0x011B,
                    kRight = 77 << 8;
 
-class CorrMapAxis : public ::testing::Test {
+class CorrMapAxis : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     live_ = alloc_live_blocks();
     pc::clear_keys();
@@ -50,7 +47,7 @@ class CorrMapAxis : public ::testing::Test {
     alloc_fail_at(0);
     pc::set_frontend(nullptr);
     pc::clear_keys();
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -64,7 +61,6 @@ class CorrMapAxis : public ::testing::Test {
   // Rows at -1 and 0.03, columns at 1 and 0.5: min -1, max 1.
   std::vector<double> rows_{-1.0, 0.03}, cols_{1.0, 0.5};
   std::string rnames_ = name_fields({"Black", "Brown"}), cnames_ = name_fields({"Blue", "Green"});
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

@@ -92,15 +92,12 @@ std::map<int, std::string> entries() {
           {634, "SEVERAL"},  {228, "HELP"},  {229, "HISTOGRAM"}};
 }
 
-class CorrMapLine : public ::testing::Test {
+class CorrMapLine : public charttest::ChartTest {
  protected:
   ActiveVars vars;
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     pc::clear_keys();
     SCR = pc::text_page();
@@ -116,7 +113,7 @@ class CorrMapLine : public ::testing::Test {
     pc::set_frontend(nullptr);
     pc::clear_keys();
     SCR = nullptr;
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -132,7 +129,6 @@ class CorrMapLine : public ::testing::Test {
   // the start), 2 and 3 at 1 (pixel 634), 5 at -1 (pixel 5).
   std::vector<double> obj_{0.03, 0.03, 1, 1, 0.03, -1}, cat_{-0.5, 0.5, -0.9, 0.9}, sup_{-0.2, 0.2};
   uitest::FakeLexicon lexicon_{entries(), 660};
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

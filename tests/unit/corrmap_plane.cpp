@@ -48,14 +48,11 @@ std::map<int, std::string> map_entries() {
           {634, "SEVERAL"}};
 }
 
-class CorrMapPlane : public ::testing::Test {
+class CorrMapPlane : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     pc::clear_keys();
     transpose = 0;
@@ -76,7 +73,7 @@ class CorrMapPlane : public ::testing::Test {
     RNAMES = CNAMES = nullptr;
     ROWS = COLUMNS = 0;
     SCR = nullptr;
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -106,7 +103,6 @@ class CorrMapPlane : public ::testing::Test {
   std::vector<double> x_{0, -1, 1, -1, 1}, y_{0, -1, 1, 1, -1};
   std::string rn_, cn_;
   uitest::FakeLexicon lexicon_{map_entries(), 660};
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

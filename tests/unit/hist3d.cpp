@@ -30,20 +30,17 @@ constexpr uint16_t kHome = 71 << 8, kPgUp = 73 << 8, kEnd = 79 << 8, kPgDn = 81 
 constexpr uint16_t kF10 = 68 << 8, kAltX = 45 << 8, kEnter = 0x1C0D, kEsc = 0x011B;
 constexpr uint16_t kPlus = 0x0D2B, kMinus = 0x0C2D;
 
-class Hist3d : public ::testing::Test {
+class Hist3d : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     live_ = alloc_live_blocks();
   }
   void TearDown() override {
     pc::set_frontend(nullptr);
     unsetenv("TAVO_GRAPH");
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int run(Script& s, const std::vector<double>& v, int R, int K) {
     pc::set_frontend(&s);
@@ -60,7 +57,6 @@ class Hist3d : public ::testing::Test {
     for (uint8_t c : f) n += c == colour;
     return n;
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

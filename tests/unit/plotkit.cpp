@@ -64,14 +64,11 @@ size_t list_size(const PointNode& head) {
   return n;
 }
 
-class PlotKit : public ::testing::Test {
+class PlotKit : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     int d = DETECT, m = 0;
     initgraph(&d, &m, "");
     ASSERT_EQ(graphresult(), grOk);
@@ -91,7 +88,7 @@ class PlotKit : public ::testing::Test {
     pc::set_frontend(nullptr);
     pc::clear_keys();
     closegraph();
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   // Runs fn with the keys handed over one at a time.
   template <class F>
@@ -104,7 +101,6 @@ class PlotKit : public ::testing::Test {
     EXPECT_EQ(k.left(), 0u) << "keys left unread";
     return rc;
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

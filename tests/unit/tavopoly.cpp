@@ -43,14 +43,11 @@ std::string names(int n, const char* stem) {
   return s;
 }
 
-class Poligons : public ::testing::Test {
+class Poligons : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     live_ = alloc_live_blocks();
     IND4 = 0;
   }
@@ -58,7 +55,7 @@ class Poligons : public ::testing::Test {
     pc::set_frontend(nullptr);
     alloc_fail_at(0);
     unsetenv("TAVO_GRAPH");
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int run(Script& s, const std::vector<double>& v, int b, int c) {
     pc::set_frontend(&s);
@@ -79,7 +76,6 @@ class Poligons : public ::testing::Test {
     x = plot_rect.left + int(nearroundf(double(i) * w / (c - 1)));
     y = plot_rect.top + h - int(std::floor((v[size_t(j * c + i)] - lo) * std::fabs(h / (hi - lo))));
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

@@ -3,21 +3,45 @@
 // may look at the screen before each key and keeps every graphics frame
 // shown; and the pixel counts and name fields the chart tests use.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace charttest {
+
+// A chart test runs in the installation tree (fonts, drivers) with the
+// standard graphics: SetUp enters both, TearDown goes back to the directory
+// it came from. A derived SetUp calls this one first and returns on a fatal
+// failure; a derived TearDown calls this one last.
+class ChartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(TAVO_INSTALL_TREE);
+    unsetenv("TAVO_GRAPH");
+    std::string error;
+    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+  }
+  void TearDown() override { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
 
 class ScriptedKeys : public pc::FrontEnd {
  public:
