@@ -53,6 +53,7 @@ class ProgramRun : public ::testing::Test {
   int status = -1;
   std::string out;
   std::vector<Screen> screens;
+  int time_limit = 0;  // seconds a run may take (0: no limit)
 
   void SetUp() override {
     if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
@@ -101,7 +102,8 @@ class ProgramRun : public ::testing::Test {
   // given ("VAR=VALUE ..."); the screens it printed go to `screens`.
   void run(const std::string& script, const std::string& env = "") {
     std::ofstream(root / "s.keys") << script;
-    const std::string cmd = "cd '" + inst.string() + "' && env " + env + " '" + TAVO_EXE +
+    const std::string limit = time_limit > 0 ? "timeout " + std::to_string(time_limit) + " " : "";
+    const std::string cmd = "cd '" + inst.string() + "' && " + limit + "env " + env + " '" + TAVO_EXE +
                             "' --dir . --keys '" + (root / "s.keys").string() + "' --out '" + root.string() +
                             "' 2>&1 </dev/null";
     out.clear();
