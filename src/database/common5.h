@@ -1,6 +1,7 @@
 // Bookkeeping of unsaved variables, renaming and describing new variables,
-// removing empty categories, statistics of continuous variables and the
-// comma-separated name lists of dep and indep.
+// keeping a command's classes as a new variable, removing empty categories,
+// statistics of continuous variables and the comma-separated name lists of
+// dep and indep.
 #pragma once
 
 struct VARREF;
@@ -21,7 +22,7 @@ struct NewClassVar {
 };
 enum class KeepClassVar {
   kKept,     // the variable points at `classes` now; the caller decides who frees them
-  kRefused,  // the user declined the renaming dialogue; the slot is gone
+  kRefused,  // the user left the naming dialogue (F10); the slot is gone
   kEscaped,  // the same by Esc
   kFailed,   // the on-disk record could not be made; the slot is gone
 };
