@@ -19,7 +19,9 @@ namespace pngread {
 struct Image {
   int width = 0, height = 0;
   std::vector<uint32_t> rgb;  // row by row
-  uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+  uint32_t at(int x, int y) const {
+    return rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+  }
 };
 
 // A frame as the count of pixels of each colour.
