@@ -24,6 +24,7 @@
 #include "tables/fit_progress.h"
 #include "tables/distr.h"
 #include "tables/prttab.h"
+#include "tables/statpage.h"
 #include "tables/table.h"
 #include "ui/fit_screen.h"
 #include "ui/keys.h"
@@ -350,32 +351,15 @@ int show_statistics(const Result& r) {
   std::string title = r.pair;
   if (r.small && title.size() + std::strlen(lex(241)) <= 73) title += lex(241);
   centre(2, title);
-  d_write(SCR, cut(lex(306), 78).c_str(), 6, 2);
-  frame(5, 1, 7, 15);
-  frame(5, 15, 7, 28);
-  frame(5, 28, 7, 43);
-  frame(5, 43, 7, 80);
-  frame(7, 1, 9, 15);
-  frame(7, 15, 9, 28);
-  frame(7, 28, 9, 43);
-  frame(7, 43, 9, 80);
-  char buf[100];
-  ftoa(r.x2, 8, buf);
-  d_write(SCR, buf, 8, 4);
-  ftoa(r.df, 8, buf);
-  d_write(SCR, buf, 8, 18);
-  if (r.df < 200000) {
-    // A significance that could not be computed stays blank.
-    if (r.p != P_NOT_AVAILABLE) {
-      ftoa(r.p, 8, buf);
-      d_write(SCR, buf, 8, 31);
-      const int entry = r.p < 0.02 ? 307 : r.p < 0.1 ? 308 : 309;
-      d_write(SCR, cut(lex(entry), 34).c_str(), 8, 46);
-    }
-  } else {
-    d_write(SCR, cut(lex(323), 34).c_str(), 8, 46);
-  }
-  if (r.small) changeAttribute(8, 8, 31, 0x60);
+  StatisticsCells cells;
+  cells.x2 = r.x2;
+  cells.df = r.df;
+  cells.p = r.p;
+  cells.no_p = P_NOT_AVAILABLE;
+  cells.small = r.small != 0;
+  cells.heading_col = 2;
+  cells.heading_width = 78;
+  statistics_cells(cells);
   if (r.cmd == 33) {
     online_help(lex(64));
   } else {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +33,55 @@ void new_regist(int index) {
   }
   NEW_NUMBS = grown;
   NEW_NUMBS[NEW++] = index;
+}
+
+KeepClassVar keep_class_var(const NewClassVar& nv) {
+  VARREF* v = V[NV];
+  const size_t len = std::strlen(nv.note);
+  if (auto* inf = static_cast<char*>(_realloc(v->inf, len + 1))) {
+    v->inf = inf;
+    std::memcpy(v->inf, nv.note, len + 1);
+  } else {
+    warn1(lex(48), 3);
+  }
+  if (nv.name) std::snprintf(v->name, 9, "%s", nv.name);
+  v->nval = static_cast<unsigned>(NO);
+  int missing = 0;
+  for (int o = 0; o < NO; ++o)
+    if (nv.classes[o] < 0) {
+      nv.classes[o] = IMISVAL;
+      ++missing;
+    }
+  v->nmis = missing;
+  for (int j = 0; j < nv.k; ++j) {
+    const int code = nv.codes ? nv.codes[j] : j;
+    v->U.Q.freq[j] = NO > 0 ? static_cast<double>(nv.sizes[j]) / NO : 0.0;
+    v->U.Q.z[j] = code;
+    std::snprintf(v->U.Q.cnm + 13 * j, 13, "%d", nv.codes ? code : j + 1);
+  }
+  v->U.Q.ptr = nv.classes;
+  ++NV;
+  // On a way out the slot goes, but the classes stay with the caller.
+  auto drop = [&]() {
+    v->U.Q.ptr = nullptr;
+    delete_var(NV - 1);
+  };
+  if (!changeref(0x1F, NV - 1)) {
+    const bool esc = IND4;
+    drop();
+    return esc ? KeepClassVar::kEscaped : KeepClassVar::kRefused;
+  }
+  if (EACHREAD) {
+    --NV;
+    const int ok = newvar_in_overlay();
+    ++NV;
+    if (!ok) {
+      drop();
+      return KeepClassVar::kFailed;
+    }
+  }
+  new_regist(NV - 1);
+  return KeepClassVar::kKept;
 }
 
 void unregist(int index) {

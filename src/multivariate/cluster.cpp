@@ -280,53 +280,20 @@ int save_clusters(const ClusterInput& in, int k, const int* numbers, const int* 
   const int s = sinit(k);
   if (s == 0) return IND4 ? cmd : 0;
   if (s != 1) return cmd;
-  VARREF* v = V[NV];
   std::string note = lex(407);
   for (int t = 0; t < in.q; ++t) note += std::string(V[in.vars[t]]->name) + ", ";
   note.back() = '.';
-  if (auto* p = static_cast<char*>(_realloc(v->inf, note.size() + 1))) {
-    v->inf = p;
-    std::memcpy(v->inf, note.c_str(), note.size() + 1);
-  } else {
-    warn1(lex(48), 3);
-  }
   char name[9];
-  if (free_name(lex(408), name)) std::memcpy(v->name, name, 9);
-  v->nval = static_cast<unsigned>(NO);
-  int missing = 0;
-  for (int o = 0; o < NO; ++o)
-    if (assign[o] == kNoClass) {
-      assign[o] = IMISVAL;
-      ++missing;
-    }
-  v->nmis = missing;
-  for (int j = 0; j < k; ++j) {
-    v->U.Q.freq[j] = NO > 0 ? static_cast<double>(sizes[j]) / NO : 0.0;
-    v->U.Q.z[j] = numbers[j];
-    std::snprintf(v->U.Q.cnm + 13 * j, 13, "%d", numbers[j]);
-  }
-  v->U.Q.ptr = assign;
-  ++NV;
-  // On a way out the slot goes, but the assignments stay with the caller.
-  auto drop = [&]() {
-    v->U.Q.ptr = nullptr;
-    delete_var(NV - 1);
-  };
-  if (!changeref(0x1F, NV - 1)) {
-    const bool esc = IND4;
-    drop();
-    return esc ? cmd : 0;
-  }
-  if (EACHREAD) {
-    --NV;
-    const int ok = newvar_in_overlay();
-    ++NV;
-    if (!ok) {
-      drop();
-      return cmd;
-    }
-  }
-  new_regist(NV - 1);
+  NewClassVar nv;
+  nv.note = note.c_str();
+  nv.name = free_name(lex(408), name) ? name : nullptr;
+  nv.k = k;
+  nv.sizes = sizes;
+  nv.codes = numbers;
+  nv.classes = assign;
+  const KeepClassVar kept = keep_class_var(nv);
+  if (kept == KeepClassVar::kRefused) return 0;
+  if (kept != KeepClassVar::kKept) return cmd;
   if (!EACHREAD) zerfreq(7, 20, 60);
   return cmd;
 }

@@ -346,52 +346,19 @@ int keep(Work& w, DynPartition& p, int cmd) {
   const int s = sinit(p.t);
   if (s == 0) return IND4 ? cmd : 0;
   if (s != 1) return cmd;
-  VARREF* v = V[NV];
   std::vector<std::string> names;
   for (int k = 0; k < w.d; ++k) names.push_back(V[w.chain[k]]->name);
   const std::string note = dyn_note(names);
-  if (auto* inf = static_cast<char*>(_realloc(v->inf, note.size() + 1))) {
-    v->inf = inf;
-    std::memcpy(v->inf, note.c_str(), note.size() + 1);
-  } else {
-    warn1(lex(48), 3);
-  }
   const std::string name = dyn_name(lex(408), [](const std::string& n) { return searchname(n.c_str()) >= 0; });
-  std::snprintf(v->name, 9, "%s", name.c_str());
-  v->nval = static_cast<unsigned>(NO);
-  int missing = 0;
-  for (int o = 0; o < NO; ++o)
-    if (w.classOf[o] < 0) {
-      w.classOf[o] = IMISVAL;
-      ++missing;
-    }
-  v->nmis = missing;
-  for (int j = 0; j < p.t; ++j) {
-    v->U.Q.freq[j] = NO > 0 ? static_cast<double>(p.sizes[j]) / NO : 0.0;
-    v->U.Q.z[j] = j;
-    std::snprintf(v->U.Q.cnm + 13 * j, 13, "%d", j + 1);
-  }
-  v->U.Q.ptr = w.classOf.get();
-  ++NV;
-  auto drop = [&]() {
-    v->U.Q.ptr = nullptr;
-    delete_var(NV - 1);
-  };
-  if (!changeref(0x1F, NV - 1)) {
-    const bool esc = IND4;
-    drop();
-    return esc ? cmd : 0;
-  }
-  if (EACHREAD) {
-    --NV;
-    const int ok = newvar_in_overlay();
-    ++NV;
-    if (!ok) {
-      drop();
-      return cmd;
-    }
-  }
-  new_regist(NV - 1);
+  NewClassVar nv;
+  nv.note = note.c_str();
+  nv.name = name.c_str();
+  nv.k = p.t;
+  nv.sizes = p.sizes;
+  nv.classes = w.classOf.get();
+  const KeepClassVar kept = keep_class_var(nv);
+  if (kept == KeepClassVar::kRefused) return 0;
+  if (kept != KeepClassVar::kKept) return cmd;
   w.classOf.release();  // the variable owns the class indices now
   return cmd;
 }

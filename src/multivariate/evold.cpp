@@ -26,6 +26,7 @@
 #include "tables/chart.h"
 #include "tables/distr.h"
 #include "tables/prttab.h"
+#include "tables/statpage.h"
 #include "tables/table.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -72,7 +73,7 @@ int markov_counts(int k, int nobj, const int* x, const int* y, const int* z, dou
 
 long long markov_df(int k) { return static_cast<long long>(k) * (k - 1) * (k - 1); }
 
-int evol_verdict(double p) { return p < 0.02 ? 307 : p < 0.1 ? 308 : 309; }
+int evol_verdict(double p) { return significance_verdict(p); }
 
 namespace {
 
@@ -169,28 +170,13 @@ int significance(Test& t) {
 int summary(Test& t) {
   clear_text_window(SCR, 2, 1, 23, 80);
   centre(2, lex(t.cmd == 34 ? 321 : 322));
-  d_write(SCR, cut(lex(306), 79).c_str(), 6, 1);
-  frame(5, 1, 7, 15);
-  frame(5, 15, 7, 28);
-  frame(5, 28, 7, 43);
-  frame(5, 43, 7, 80);
-  frame(7, 1, 9, 15);
-  frame(7, 15, 9, 28);
-  frame(7, 28, 9, 43);
-  frame(7, 43, 9, 80);
-  char buf[100];
-  ftoa(t.chi2, 8, buf);
-  d_write(SCR, buf, 8, 4);
-  ftoa(static_cast<double>(t.df), 8, buf);
-  d_write(SCR, buf, 8, 18);
-  if (t.df < 200000 && t.p != EV_NO_P) {
-    ftoa(t.p, 8, buf);
-    d_write(SCR, buf, 8, 31);
-    d_write(SCR, cut(lex(evol_verdict(t.p)), 34).c_str(), 8, 46);
-  } else if (t.df >= 200000) {
-    d_write(SCR, cut(lex(323), 34).c_str(), 8, 46);
-  }
-  if (t.small) changeAttribute(8, 8, 31, 0x60);
+  StatisticsCells cells;
+  cells.x2 = t.chi2;
+  cells.df = static_cast<double>(t.df);
+  cells.p = t.p;
+  cells.no_p = EV_NO_P;
+  cells.small = t.small != 0;
+  statistics_cells(cells);
   std::string help = std::string(lex(310)) + ", " + lex(64);
   if (t.small && help.size() + std::strlen(lex(241)) < 73) help += lex(241);
   online_help(help.c_str());

@@ -4,6 +4,14 @@
 #   # expect: TEXT              TEXT occurs in what the program printed
 #   # expect-not: TEXT          TEXT does not occur
 #   # expect-count: N: TEXT     TEXT occurs exactly N times
+#   # expect-row: R: TEXT       TEXT occurs in row R (1-25) of a printed
+#                               text screen: of at least one of the screens
+#                               the run printed (each `screen` item, and the
+#                               screen printed when the keys run out), a
+#                               screen being the 25 lines before a `----`
+#                               line; `attrs` blocks do not count. Use it
+#                               for short texts (a number, a word) that
+#                               could occur anywhere by chance.
 #   # expect-file: NAME: TEXT   file NAME of the run directory contains TEXT
 #   # expect-no-file: NAME      file NAME does not exist after the run
 #   # write-file: NAME: TEXT    before the run, NAME holds TEXT (\n = line end)
@@ -26,6 +34,7 @@ set(args "")
 set(expects "")
 set(expect_nots "")
 set(expect_counts "")
+set(expect_rows "")
 set(expect_files "")
 set(expect_no_files "")
 foreach(line IN LISTS lines)
@@ -37,6 +46,8 @@ foreach(line IN LISTS lines)
     list(APPEND expect_nots "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^# expect-count: *([0-9]+): (.*)$")
     list(APPEND expect_counts "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
+  elseif(line MATCHES "^# expect-row: *([0-9]+): (.*)$")
+    list(APPEND expect_rows "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
   elseif(line MATCHES "^# expect-file: ([^:]+): (.*)$")
     list(APPEND expect_files "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}")
   elseif(line MATCHES "^# expect-no-file: (.*)$")
@@ -105,6 +116,59 @@ foreach(pair IN LISTS expect_counts)
     string(APPEND failures "found ${count} times, expected ${n}: ${text}\n")
   endif()
 endforeach()
+if(expect_rows)
+  # The output as a list of lines; the characters CMake's lists give a
+  # meaning to (; [ ]) are kept out of the way meanwhile, in expectations
+  # too, so a screen row stays one element.
+  string(ASCII 1 semi)
+  string(ASCII 2 lbr)
+  string(ASCII 3 rbr)
+  set(flat "${out}")
+  string(REPLACE ";" "${semi}" flat "${flat}")
+  string(REPLACE "[" "${lbr}" flat "${flat}")
+  string(REPLACE "]" "${rbr}" flat "${flat}")
+  string(REPLACE "\n" ";" out_lines "${flat}")
+  # rows_R collects row R of every screen, one per line. Indices rather
+  # than a list of the block's lines, since empty rows are empty elements.
+  foreach(r RANGE 1 25)
+    set(rows_${r} "")
+  endforeach()
+  set(i 0)
+  foreach(l IN LISTS out_lines)
+    if(l STREQUAL "----" AND i GREATER_EQUAL 25)
+      math(EXPR first "${i} - 25")
+      list(GET out_lines ${first} top)
+      string(LENGTH "${top}" top_len)
+      # An `attrs` block: rows of 160 hex digits.
+      if(NOT (top_len EQUAL 160 AND top MATCHES "^[0-9A-Fa-f]+$"))
+        foreach(r RANGE 1 25)
+          math(EXPR k "${first} + ${r} - 1")
+          list(GET out_lines ${k} row)
+          string(APPEND rows_${r} "${row}\n")
+        endforeach()
+      endif()
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  foreach(pair IN LISTS expect_rows)
+    string(FIND "${pair}" "|" bar)
+    string(SUBSTRING "${pair}" 0 ${bar} r)
+    math(EXPR start "${bar} + 1")
+    string(SUBSTRING "${pair}" ${start} -1 text)
+    if(r LESS 1 OR r GREATER 25)
+      string(APPEND failures "expect-row with row ${r} outside 1-25: ${text}\n")
+      continue()
+    endif()
+    set(t "${text}")
+    string(REPLACE ";" "${semi}" t "${t}")
+    string(REPLACE "[" "${lbr}" t "${t}")
+    string(REPLACE "]" "${rbr}" t "${t}")
+    string(FIND "${rows_${r}}" "${t}" pos)
+    if(pos EQUAL -1)
+      string(APPEND failures "not in row ${r} of any screen: ${text}\n")
+    endif()
+  endforeach()
+endif()
 foreach(pair IN LISTS expect_files)
   string(FIND "${pair}" "|" bar)
   string(SUBSTRING "${pair}" 0 ${bar} fname)

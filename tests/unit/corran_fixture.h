@@ -15,6 +15,7 @@
 #include "database/common5.h"
 #include "database/globals.h"
 #include "multivariate/corran.h"
+#include "support/table_command.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
 
@@ -44,11 +45,9 @@ inline const int kHairEyeSex[2][4][4] = {
     {{32, 11, 10, 3}, {53, 50, 25, 15}, {10, 10, 7, 7}, {3, 30, 5, 8}},
     {{36, 9, 5, 2}, {66, 34, 29, 14}, {16, 7, 7, 7}, {4, 64, 5, 8}}};
 
-class CorrTest : public uitest::UiTest {
+class CorrTest : public tablecmd::TableCommandTest {
  protected:
   uitest::FakeLexicon lexicon2{entries(), 660};
-  ActiveVars vars;
-  long live = 0;
 
   void SetUp() override {
     UiTest::SetUp();
@@ -81,28 +80,6 @@ class CorrTest : public uitest::UiTest {
       V[--NV] = nullptr;
     }
   }
-  void drop_table() {
-    if (MATR) _free(MATR, "test", 0);
-    if (RNAMES) _free(RNAMES, "test", 0);
-    if (CNAMES) _free(CNAMES, "test", 0);
-    MATR = nullptr;
-    RNAMES = CNAMES = nullptr;
-    ROWS = COLUMNS = 0;
-    IND5 = 0;
-  }
-  void make_table(int nr, int nc, const std::vector<double>& cells) {
-    drop_table();
-    MATR = static_cast<double*>(_calloc(cells.size(), sizeof(double), "test", 0));
-    RNAMES = static_cast<char*>(_calloc(nr, 13, "test", 0));
-    CNAMES = static_cast<char*>(_calloc(nc, 13, "test", 0));
-    for (size_t i = 0; i < cells.size(); ++i) MATR[i] = cells[i];
-    for (int i = 0; i < nr; ++i) std::snprintf(RNAMES + 13 * i, 13, "R%d", i);
-    for (int j = 0; j < nc; ++j) std::snprintf(CNAMES + 13 * j, 13, "K%d", j);
-    ROWS = nr;
-    COLUMNS = nc;
-    IND5 = 1;
-    live = alloc_live_blocks();
-  }
   // The 592 students as HAIR, EYE and SEX (in that order).
   void hair_eye_sex() {
     std::vector<int> h, e, s;
@@ -124,42 +101,8 @@ class CorrTest : public uitest::UiTest {
   }
   // Variables whose table is the given counts (row-major nr x nc).
   void vars_of_table(int nr, int nc, const std::vector<int>& counts, int grd_rows = 0) {
-    std::vector<int> r, c;
-    for (int i = 0; i < nr; ++i)
-      for (int j = 0; j < nc; ++j)
-        for (int k = 0; k < counts[i * nc + j]; ++k) {
-          r.push_back(i);
-          c.push_back(j);
-        }
-    vars.add_cat("ROWV", grd_rows ? grd_rows : nr, r);
-    vars.add_cat("COLV", nc, c);
-    NO = static_cast<int>(r.size());
+    NO = table_vars(vars, nr, nc, counts, grd_rows);
     base = NV;
-  }
-  // Characters of a captured screen.
-  static std::string chars(const std::vector<unsigned char>& s) {
-    std::string r;
-    for (size_t i = 0; i < s.size(); i += 2) r += static_cast<char>(s[i]);
-    return r;
-  }
-  // A message box shows short texts letter-spaced.
-  static std::string spaced(const std::string& s) {
-    std::string r;
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (i) r += ' ';
-      r += s[i];
-    }
-    return r;
-  }
-  bool seen(const std::string& text) const {
-    const std::string wide = spaced(text);
-    for (const auto& s : fe.screens) {
-      const std::string c = chars(s);
-      if (c.find(text) != std::string::npos || c.find(wide) != std::string::npos) return true;
-    }
-    for (const auto& w : fe.waits)
-      if (w.find(text) != std::string::npos || w.find(wide) != std::string::npos) return true;
-    return false;
   }
   // The eigenvalues of the last eigenvalue table shown in the viewer
   // (column 25 on, while the hint line shows the viewer's keys).

@@ -23,67 +23,22 @@
 #include "platform/bgi/graphics.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
-#include "ui_fixture.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using Keys = charttest::ScriptedKeys;
+using charttest::count_colour;
+using charttest::name_fields;
 
 constexpr uint16_t kF8 = 66 << 8, kF10 = 68 << 8, kDel = 83 << 8, kEnter = 0x1C0D, kEsc = 0x011B,
                    kRight = 77 << 8;
 
-// Hands over one key each time the program waits; before each key the
-// callback may look at the screen.
-class Keys : public pc::FrontEnd {
- public:
-  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
-      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (look_) look_(given_);
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    ++given_;
-    return true;
-  }
-  void poll_input() override {}
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-  std::function<void(size_t)> look_;
-  size_t given_ = 0;
-};
-
-int count_colour(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
-  return n;
-}
-
-// 13-byte name fields.
-std::string fields(std::initializer_list<const char*> names) {
-  std::string s;
-  for (const char* n : names) {
-    std::string f(n);
-    f.resize(13, '\0');
-    s += f;
-  }
-  return s;
-}
-
-class CorrMapAxis : public ::testing::Test {
+class CorrMapAxis : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     live_ = alloc_live_blocks();
     pc::clear_keys();
@@ -93,7 +48,7 @@ class CorrMapAxis : public ::testing::Test {
     alloc_fail_at(0);
     pc::set_frontend(nullptr);
     pc::clear_keys();
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -106,8 +61,7 @@ class CorrMapAxis : public ::testing::Test {
   }
   // Rows at -1 and 0.03, columns at 1 and 0.5: min -1, max 1.
   std::vector<double> rows_{-1.0, 0.03}, cols_{1.0, 0.5};
-  std::string rnames_ = fields({"Black", "Brown"}), cnames_ = fields({"Blue", "Green"});
-  std::filesystem::path old_;
+  std::string rnames_ = name_fields({"Black", "Brown"}), cnames_ = name_fields({"Blue", "Green"});
   long live_ = 0;
 };
 
@@ -135,7 +89,7 @@ TEST(CorrMapAxisEngine, PixelsAndLabelGroups) {
     EXPECT_EQ(count, c.count);
   }
 
-  const std::string names = fields({"Black", "TwelveLetter"});
+  const std::string names = name_fields({"Black", "TwelveLetter"});
   EXPECT_EQ(group_label(names.data(), 0, 1), "Black");
   EXPECT_EQ(group_label(names.data(), 0, 2), "2") << "two points already carry their number";
   EXPECT_EQ(group_label(names.data(), 1, 1), "TwelveLetter");
@@ -333,7 +287,7 @@ TEST_F(CorrMapAxis, TransposedTableShowsItsRowsAsRows) {
   // The table of 2 rows and 3 columns was transposed for the analysis:
   // the first three points are its columns, the last two its rows. The
   // rows (circles in the rows' colour) sit at -1 and 1, pixels 5 and 635.
-  std::string rn = fields({"R0", "R1"}), cn = fields({"C0", "C1", "C2"});
+  std::string rn = name_fields({"R0", "R1"}), cn = name_fields({"C0", "C1", "C2"});
   RNAMES = rn.data();
   CNAMES = cn.data();
   ROWS = 2;

@@ -25,44 +25,15 @@
 #include "shell/globals.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
+#include "support/chart_keys.h"
 
 namespace {
 
+using Keys = charttest::ScriptedKeys;
+using charttest::count_colour;
+
 constexpr uint16_t kF4 = 62 << 8, kF7 = 65 << 8, kF8 = 66 << 8, kF10 = 68 << 8, kDel = 83 << 8, kEnter = 0x1C0D,
                    kEsc = 0x011B, kEnd = 79 << 8, kHome = 71 << 8;
-
-class Keys : public pc::FrontEnd {
- public:
-  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
-      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (look_) look_(given_);
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    ++given_;
-    return true;
-  }
-  void poll_input() override {}
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-  std::function<void(size_t)> look_;
-  size_t given_ = 0;
-};
-
-int count_colour(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
-  return n;
-}
 
 std::string line_of(const std::vector<char>& lines, int line) {  // from 1
   std::string s(lines.data() + (line - 1) * 80, 80);
@@ -121,15 +92,12 @@ std::map<int, std::string> entries() {
           {634, "SEVERAL"},  {228, "HELP"},  {229, "HISTOGRAM"}};
 }
 
-class CorrMapLine : public ::testing::Test {
+class CorrMapLine : public charttest::ChartTest {
  protected:
   ActiveVars vars;
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     pc::clear_keys();
     SCR = pc::text_page();
@@ -145,7 +113,7 @@ class CorrMapLine : public ::testing::Test {
     pc::set_frontend(nullptr);
     pc::clear_keys();
     SCR = nullptr;
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -161,7 +129,6 @@ class CorrMapLine : public ::testing::Test {
   // the start), 2 and 3 at 1 (pixel 634), 5 at -1 (pixel 5).
   std::vector<double> obj_{0.03, 0.03, 1, 1, 0.03, -1}, cat_{-0.5, 0.5, -0.9, 0.9}, sup_{-0.2, 0.2};
   uitest::FakeLexicon lexicon_{entries(), 660};
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

@@ -28,57 +28,17 @@
 #include "shell/globals.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using Keys = charttest::ScriptedKeys;
+using charttest::count_colour;
+using charttest::name_fields;
 
 constexpr uint16_t kF6 = 64 << 8, kF7 = 65 << 8, kF8 = 66 << 8, kF10 = 68 << 8, kAltX = 45 << 8, kDel = 83 << 8,
                    kEnter = 0x1C0D, kEsc = 0x011B, kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8,
                    kCtrlLeft = 115 << 8, kDigit6 = '6', kDigit2 = '2';
-
-// Hands over one key each time the program waits; before each key the
-// callback may look at the screen.
-class Keys : public pc::FrontEnd {
- public:
-  Keys(std::vector<uint16_t> keys, std::function<void(size_t)> look)
-      : keys_(keys.begin(), keys.end()), look_(std::move(look)) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (look_) look_(given_);
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    ++given_;
-    return true;
-  }
-  void poll_input() override {}
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-  std::function<void(size_t)> look_;
-  size_t given_ = 0;
-};
-
-int count_colour(int x1, int y1, int x2, int y2, int colour) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) == colour;
-  return n;
-}
-
-std::string fields(std::initializer_list<const char*> names) {
-  std::string s;
-  for (const char* n : names) {
-    std::string f(n);
-    f.resize(13, '\0');
-    s += f;
-  }
-  return s;
-}
 
 std::map<int, std::string> map_entries() {
   return {{16, "NO MEMORY"},      {52, "Quit?"},          {64, "Esc - return"},  {128, "Column"},
@@ -89,19 +49,16 @@ std::map<int, std::string> map_entries() {
           {634, "SEVERAL"},        {661, "F12 - PNG"}};
 }
 
-class CorrMapPlane : public ::testing::Test {
+class CorrMapPlane : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     free_all_list();
     pc::clear_keys();
     transpose = 0;
-    rn_ = fields({"Black", "Brown", "Red"});
-    cn_ = fields({"Blue", "Green"});
+    rn_ = name_fields({"Black", "Brown", "Red"});
+    cn_ = name_fields({"Blue", "Green"});
     SCR = pc::text_page();
     RNAMES = rn_.data();
     CNAMES = cn_.data();
@@ -117,7 +74,7 @@ class CorrMapPlane : public ::testing::Test {
     RNAMES = CNAMES = nullptr;
     ROWS = COLUMNS = 0;
     SCR = nullptr;
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int show(std::vector<uint16_t> keys, std::function<void(size_t)> look = {}) {
     Keys k(std::move(keys), std::move(look));
@@ -147,7 +104,6 @@ class CorrMapPlane : public ::testing::Test {
   std::vector<double> x_{0, -1, 1, -1, 1}, y_{0, -1, 1, 1, -1};
   std::string rn_, cn_;
   uitest::FakeLexicon lexicon_{map_entries(), 660};
-  std::filesystem::path old_;
   long live_ = 0;
 };
 
@@ -181,7 +137,7 @@ TEST(CorrMapPlaneEngine, GroupsSpreadAndLabels) {
   filtr(edge.data(), 2, 5, 10, 639);  // moving left would leave the limits
   EXPECT_EQ(edge[1].x, 12);
 
-  const std::string names = fields({"Black", "Brown", "TwelveLetter"});
+  const std::string names = name_fields({"Black", "Brown", "TwelveLetter"});
   const int one[] = {2}, two[] = {0, 1};
   EXPECT_EQ(table_group_label(names.data(), one, 1), "TwelveLetter");
   EXPECT_EQ(table_group_label(names.data(), two, 2), "Black, Brown");

@@ -173,4 +173,120 @@ TEST_F(Common, NumberTexts) {
   EXPECT_STREQ(make_string(buf, "ab", 8, -1), "ab***** ");
 }
 
+// A command's classes kept as a new variable: the codes and labels given
+// (clusters) or 0..k-1 labelled 1..k (classes), objects without a class
+// missing, and the variable on the unsaved list; Esc on the renaming
+// leaves no variable and the classes with the caller.
+TEST_F(Common, KeptClassVariable) {
+  const struct { const char* what; std::vector<int> codes; const char* labels[2]; } cases[] = {
+      {"codes given", {4, 9}, {"4", "9"}}, {"codes 0..k-1", {}, {"1", "2"}}};
+  for (const auto& c : cases) {
+    clear_all();
+    add_cat("X", {1}, {0, 0, 0, 0});
+    ASSERT_EQ(sinit(2), 1) << c.what;
+    TrackedArray<int> classes(4, "test", __LINE__);
+    const int given[] = {0, -1, 1, 1}, sizes[] = {1, 2};
+    std::copy(given, given + 4, classes.get());
+    NewClassVar nv;
+    nv.note = "Classes by X.";
+    nv.name = "CLASS";
+    nv.k = 2;
+    nv.sizes = sizes;
+    nv.codes = c.codes.empty() ? nullptr : c.codes.data();
+    nv.classes = classes.get();
+    script({uitest::kEnter, uitest::kEnter, uitest::kEnter});
+    ASSERT_EQ(keep_class_var(nv), KeepClassVar::kKept) << c.what;
+    ASSERT_EQ(NV, 2);
+    const VARREF* v = V[1];
+    EXPECT_STREQ(v->name, "CLASS");
+    EXPECT_STREQ(v->inf, "Classes by X.");
+    EXPECT_EQ(v->nval, 4u);
+    EXPECT_EQ(v->nmis, 1);
+    EXPECT_EQ(v->U.Q.ptr, classes.get());
+    EXPECT_EQ(v->U.Q.ptr[1], IMISVAL);
+    EXPECT_EQ(v->U.Q.z[0], c.codes.empty() ? 0 : 4) << c.what;
+    EXPECT_EQ(v->U.Q.z[1], c.codes.empty() ? 1 : 9) << c.what;
+    EXPECT_STREQ(v->U.Q.cnm, c.labels[0]) << c.what;
+    EXPECT_STREQ(v->U.Q.cnm + 13, c.labels[1]) << c.what;
+    EXPECT_DOUBLE_EQ(v->U.Q.freq[1], 0.5);
+    ASSERT_EQ(NEW, 1);
+    EXPECT_EQ(NEW_NUMBS[0], 1);
+    classes.release();  // the variable owns them
+  }
+  clear_all();
+  add_cat("X", {1}, {0, 0});
+  ASSERT_EQ(sinit(2), 1);
+  int classes[] = {0, 1}, sizes[] = {1, 1};
+  NewClassVar nv;
+  nv.k = 2;
+  nv.sizes = sizes;
+  nv.classes = classes;
+  EXPECT_EQ(keep_class_var(nv), KeepClassVar::kEscaped);  // the keys run out with Esc
+  EXPECT_EQ(NV, 1);
+  EXPECT_EQ(NEW, 0);
+  EXPECT_EQ(classes[1], 1);
+}
+
+// ---- Empty categories ----------------------------------------------------------
+
+TEST_F(Common, VariableLeftWithoutCategoriesGoesOnlyWhenTheUserAgrees) {
+  const struct {
+    uint16_t answer;
+    int left;
+  } cases[] = {{uitest::ch('N'), 1}, {uitest::kEsc, 1}, {uitest::ch('Y'), 0}};
+  for (const auto& c : cases) {
+    clear_all();
+    fe.keys.clear();
+    const int i = add_cat("EMPTY", {1, 2}, {IMISVAL, IMISVAL, IMISVAL});
+    new_regist(i);
+    script({c.answer});
+    zerfreq(3, 1, 80);
+    EXPECT_EQ(NV, c.left) << std::hex << c.answer;
+    EXPECT_EQ(NEW, c.left) << std::hex << c.answer;
+  }
+}
+
+// ---- Statistics ------------------------------------------------------------------
+
+TEST_F(Common, ElemstatAtTheEdgesOfTheData) {
+  const struct {
+    const char* what;
+    std::vector<double> x;
+    int result;
+    double mean, sd, min, max;
+  } cases[] = {
+      {"all above the old seeds", {200000, 300000, 250000}, 1, 250000, 50000, 200000, 300000},
+      {"all negative", {-30000, -20000}, 1, -25000, std::sqrt(5e7), -30000, -20000},
+      {"one value among missing", {DMISVAL, 7, DMISVAL}, 1, 7, 0, 7, 7},
+      {"nothing but missing", {DMISVAL, DMISVAL}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all();
+    const int i = add_con("X", c.x);
+    V[i]->U.C.mean = V[i]->U.C.stdev = 99;
+    EXPECT_EQ(elemstat(i), c.result);
+    if (c.result == 1) {
+      EXPECT_DOUBLE_EQ(V[i]->U.C.mean, c.mean);
+      EXPECT_NEAR(V[i]->U.C.stdev, c.sd, 1e-9 * (1 + c.sd));
+      EXPECT_EQ(V[i]->U.C.min, c.min);
+      EXPECT_EQ(V[i]->U.C.max, c.max);
+    }
+  }
+}
+
+TEST_F(Common, CodeEqualToTheEmptySlotMarkerIsAnOrdinaryCode) {
+  const std::vector<int> data = {9876, 3, 9876, IMISVAL, 1};
+  int codes[kMaxCats];
+  int count = 0;
+  ASSERT_EQ(zform(codes, data.data(), &count, static_cast<int>(data.size())), 1);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::vector<int>(codes, codes + 3), (std::vector<int>{1, 3, 9876}));
+  std::vector<int> d = data;
+  double freq[3];
+  recod(d.data(), codes, 3, freq, static_cast<int>(d.size()));
+  EXPECT_EQ(d, (std::vector<int>{2, 1, 2, IMISVAL, 0}));
+  EXPECT_DOUBLE_EQ(freq[2], 0.5);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "database/globals.h"
 #include "db_fixture.h"
 #include "interchange/read_tab.h"
+#include "support/exchange_fixture.h"
 
 using namespace dbtest;
 using namespace uitest;
@@ -131,6 +132,113 @@ TEST_F(TableFile, WrittenTableReadsBack) {
   std::fclose(f);
   EXPECT_STREQ(CNAMES + 26, "High");
   EXPECT_DOUBLE_EQ(MATR[5], 60.5);
+}
+
+using xchgtest::Exchange;
+using xchgtest::FileSizeLimit;
+
+// ---- Table files -----------------------------------------------------------
+
+TEST_F(Exchange, TableFileReplacesTheReadyMadeTableOnlyWhenWhole) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int result;
+  } cases[] = {
+      {"too few rows", "@ 1 5\na\nb\nc\nd\ne\nf\n1 2 3 4 5\n", 0},
+      {"too many columns", "@ 2 320\n", 0},
+      {"too many cells", "@ 200 200\n", 0},
+      {"no sizes", "@ x y\n", 0},
+      {"names cut short", "@ 2 2\nr1\nr2\nc1\n", 0},
+      {"a value that is not a number", "@ 2 2\nr1\nr2\nc1\nc2\n1 2 x 4\n", 0},
+      {"values cut short", "@ 2 2\nr1\nr2\nc1\nc2\n1 2 3\n", 0},
+      {"a plain stream is left to the caller", "1 2 3 4\n", -1},
+      {"empty file", "", 0},
+  };
+  const long live = alloc_live_blocks();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    install_table(2, 2, 10);
+    const double* before = MATR;
+    EXPECT_EQ(read_table_text(c.text), c.result);
+    EXPECT_EQ(MATR, before);
+    EXPECT_EQ(ROWS, 2);
+    EXPECT_EQ(COLUMNS, 2);
+    EXPECT_EQ(std::vector<double>(MATR, MATR + 4), (std::vector<double>{10, 11, 12, 13}));
+    EXPECT_STREQ(RNAMES + 13, "R2");
+  }
+  EXPECT_EQ(alloc_live_blocks(), live + 3);  // only the kept table
+}
+
+TEST_F(Exchange, TableFileWithDosLineEndsAndTabsIsRead) {
+  install_table(2, 2);
+  ASSERT_EQ(read_table_text("@ 2 3\r\nMen\r\nWomen\r\nA\r\nB\r\nC\r\n1\t2 3.5\r\n4,5 -6\r\n"), 1);
+  EXPECT_EQ(ROWS, 2);
+  EXPECT_EQ(COLUMNS, 3);
+  EXPECT_EQ(std::vector<double>(MATR, MATR + 6), (std::vector<double>{1, 2, 3.5, 4, 5, -6}));
+  EXPECT_STREQ(RNAMES + 13, "Women");
+  EXPECT_STREQ(CNAMES + 26, "C");
+}
+
+TEST_F(Exchange, RefusedMemoryKeepsTheReadyMadeTable) {
+  install_table(2, 2, 10);
+  const long live = alloc_live_blocks();
+  const double* before = MATR;
+  alloc_fail_at(1);
+  EXPECT_EQ(read_table_text("@ 2 2\na\nb\nc\nd\n1 2 3 4\n"), 0);
+  alloc_fail_at(0);
+  EXPECT_EQ(MATR, before);
+  EXPECT_EQ(MATR[3], 13);
+  EXPECT_EQ(alloc_live_blocks(), live);
+}
+
+TEST_F(Exchange, WrittenTableFileReadsBackTheSame) {
+  install_table(3, 2);
+  MATR[1] = 1234567.25;
+  MATR[4] = 0.5;
+  const std::string path = (dir / "T.TAB").string();
+  ASSERT_EQ(wrttab(path.c_str()), 1);
+  const std::vector<double> written(MATR, MATR + 6);
+  install_table(2, 2);
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(read_tab_file(f), 1);
+  std::fclose(f);
+  EXPECT_EQ(ROWS, 3);
+  EXPECT_EQ(std::vector<double>(MATR, MATR + 6), written);
+  EXPECT_STREQ(RNAMES + 26, "R3");
+}
+
+TEST_F(Exchange, FailedTableWriteKeepsTheOldFile) {
+  spit(dir / "T.TAB", "old table");
+  install_table(100, 100);
+  const std::string path = (dir / "T.TAB").string();
+  script({ch('Y'), kEnter});  // replace it; the key after the message
+  int r;
+  {
+    FileSizeLimit limit(4096);
+    r = wrttab(path.c_str());
+  }
+  EXPECT_NE(r, 1) << "a failed write reported as written";
+  EXPECT_TRUE(shown("WRITE FAILED"));
+  EXPECT_EQ(slurp(dir / "T.TAB"), "old table");
+  EXPECT_EQ(files(), (std::vector<std::string>{"T.TAB"}));
+}
+
+TEST_F(Exchange, KeepingTheOldTableFileIsNotReportedAsWritten) {
+  spit(dir / "T.TAB", "old table");
+  install_table(2, 2);
+  const std::string path = (dir / "T.TAB").string();
+  script({ch('N')});
+  EXPECT_NE(wrttab(path.c_str()), 1);
+  EXPECT_EQ(slurp(dir / "T.TAB"), "old table");
+}
+
+TEST_F(Exchange, TableFileInAMissingDirectoryIsReported) {
+  install_table(2, 2);
+  const std::string path = (dir / "nowhere" / "T.TAB").string();
+  EXPECT_EQ(wrttab(path.c_str()), 27);
+  EXPECT_TRUE(shown("CANNOT WRITE"));
 }
 
 }  // namespace

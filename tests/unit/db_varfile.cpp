@@ -8,6 +8,8 @@
 #include "database/varfile.h"
 #include "db_fixture.h"
 #include "interchange/rsf.h"
+#include "shell/commands.h"
+#include "support/exchange_fixture.h"
 
 using namespace dbtest;
 
@@ -251,6 +253,122 @@ TEST_F(VarFile, SampleDatabasesLoad) {
     if (c.grd) EXPECT_EQ(V[0]->U.Q.grd, c.grd) << c.db;
     else EXPECT_EQ(V[0]->nmis, 5) << c.db;
   }
+}
+
+using xchgtest::Exchange;
+using xchgtest::FileSizeLimit;
+using uitest::ch;
+using uitest::kEnter;
+
+// ---- Saving variables ------------------------------------------------------
+
+TEST_F(Exchange, FailedSaveLeavesTheUnsavedVariableOnTheList) {
+  const int objects = 3000;
+  const int small = add_cat("SMALL", {1, 2}, std::vector<int>(objects, 1));
+  const int big = add_con("BIG", std::vector<double>(objects, 2.5));
+  new_regist(small);
+  new_regist(big);
+  ASSERT_EQ(NEW, 2);
+  spit(dir / "CAT.CAT", "");
+  // Accept the directory; the key after the failure; then Esc at the
+  // directory asked again.
+  script({kEnter, kEnter});
+  int r;
+  {
+    FileSizeLimit limit(16384);  // room for the category file, not the real one
+    r = wrsf(1);
+  }
+  EXPECT_EQ(r, 0);
+  EXPECT_TRUE(shown("CANNOT WRITE"));
+  ASSERT_EQ(NEW, 1);
+  EXPECT_EQ(NEW_NUMBS[0], big);
+  EXPECT_TRUE(fs::exists(dir / "SMALL.TVD"));
+  EXPECT_FALSE(fs::exists(dir / "BIG.TVD"));
+  EXPECT_EQ(slurp(dir / "CAT.CAT"), line_of("SMALL", objects) + "\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"CAT.CAT", "SMALL.TVD"}));  // no temporary left
+}
+
+TEST_F(Exchange, CompleteSaveEmptiesTheUnsavedList) {
+  const int a = add_cat("A", {1, 2}, {0, 1, 1});
+  const int b = add_con("B", {1.5, 2.5, 3.5});
+  new_regist(a);
+  new_regist(b);
+  spit(dir / "CAT.CAT", "");
+  script({kEnter});
+  EXPECT_EQ(wrsf(1), 8);
+  EXPECT_EQ(NEW, 0);
+  EXPECT_EQ(slurp(dir / "CAT.CAT"), line_of("A", 3) + "\n" + line_of("B", 3) + "\n");
+}
+
+// ---- Deleting variable files -----------------------------------------------
+
+TEST_F(Exchange, DeletingFilesKeepsTheLinesOfFilesThatStay) {
+  struct Case {
+    const char* what;
+    bool stuck_b;        // B.TVD cannot be removed
+    bool a_read_from_disk;  // A is active with its data on disk
+    std::vector<std::string> left;  // variable files still there
+  } cases[] = {
+      {"all three go", false, false, {}},
+      {"a file that cannot be removed keeps its line", true, false, {"B"}},
+      {"the file of a variable read from disk stays", false, true, {"A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_all();
+    fe.keys.clear();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string cat;
+    for (const char* n : {"A", "B", "C"}) {
+      spit(dir / (std::string(n) + ".TVD"), "x");
+      cat += line_of(n, 3) + "\n";
+    }
+    spit(dir / "CAT.CAT", cat);
+    if (c.stuck_b) {
+      // A directory with something in it cannot be removed like a file.
+      fs::remove(dir / "B.TVD");
+      fs::create_directories(dir / "B.TVD");
+      spit(dir / "B.TVD" / "keep", "x");
+    }
+    if (c.a_read_from_disk) add_cat("A", {1}, {0, 0, 0});
+    EACHREAD = c.a_read_from_disk ? 1 : 0;
+    MET = 55;
+    // Directory; all lines and Enter; the key after a warning when one
+    // comes; yes to the question; the key after a removal that failed.
+    if (c.a_read_from_disk) {
+      script({kEnter, ch('+'), kEnter, kEnter, ch('Y')});
+    } else {
+      script({kEnter, ch('+'), kEnter, ch('Y'), kEnter});
+    }
+    delpasv();
+    EACHREAD = 0;
+    std::string expected_cat;
+    for (const auto& n : c.left) {
+      expected_cat += line_of(n.c_str(), 3) + "\n";
+      EXPECT_TRUE(fs::exists(dir / (n + ".TVD"))) << n;
+    }
+    for (const char* n : {"A", "B", "C"}) {
+      const bool stays = std::find(c.left.begin(), c.left.end(), n) != c.left.end();
+      EXPECT_EQ(fs::exists(dir / (std::string(n) + ".TVD")), stays) << n;
+    }
+    if (c.left.empty()) {
+      EXPECT_FALSE(fs::exists(dir / "CAT.CAT"));
+    } else {
+      EXPECT_EQ(slurp(dir / "CAT.CAT"), expected_cat);
+    }
+  }
+}
+
+TEST_F(Exchange, DeclinedDeletionTouchesNothing) {
+  const std::string cat = line_of("A", 3) + "\n";
+  spit(dir / "CAT.CAT", cat);
+  spit(dir / "A.TVD", "x");
+  MET = 55;
+  script({kEnter, kEnter, ch('N')});
+  delpasv();
+  EXPECT_EQ(slurp(dir / "CAT.CAT"), cat);
+  EXPECT_TRUE(fs::exists(dir / "A.TVD"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 // code page and still open the file.
 #include <string>
 
-#include "program_run.h"
+#include "support/program_run.h"
 
 using progrun::ProgramRun;
 

@@ -15,24 +15,14 @@
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "shell/globals.h"
+#include "support/chart_keys.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<int> snapshot() {
-  std::vector<int> v;
-  for (int y = 0; y <= getmaxy(); ++y)
-    for (int x = 0; x <= getmaxx(); ++x) v.push_back(bgi_screen_pixel(x, y));
-  return v;
-}
-
-int count(int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) != 0;
-  return n;
-}
+using charttest::lit;
+using charttest::snapshot;
 
 class GrUtil : public ::testing::Test {
  protected:
@@ -94,27 +84,27 @@ TEST_F(GrUtil, OutTextSitsOnTheAreaBottomWithItsJustification) {
   for (const Case& c : cases) {
     cleardevice();
     outText(a, c.justify, "Hgjy");
-    EXPECT_EQ(count(0, 0, getmaxx(), a.y - 1), 0) << c.justify;
-    EXPECT_EQ(count(0, a.y + a.height, getmaxx(), getmaxy()), 0) << c.justify;
-    EXPECT_EQ(count(0, 0, c.left_min - 1, getmaxy()), 0) << c.justify;
-    EXPECT_EQ(count(c.right_max + 1, 0, getmaxx(), getmaxy()), 0) << c.justify;
-    EXPECT_GT(count(0, 0, getmaxx(), getmaxy()), 0);
+    EXPECT_EQ(lit(0, 0, getmaxx(), a.y - 1), 0) << c.justify;
+    EXPECT_EQ(lit(0, a.y + a.height, getmaxx(), getmaxy()), 0) << c.justify;
+    EXPECT_EQ(lit(0, 0, c.left_min - 1, getmaxy()), 0) << c.justify;
+    EXPECT_EQ(lit(c.right_max + 1, 0, getmaxx(), getmaxy()), 0) << c.justify;
+    EXPECT_GT(lit(0, 0, getmaxx(), getmaxy()), 0);
     clearText(a, c.justify, 4 * font1.width);
-    EXPECT_EQ(count(0, 0, getmaxx(), getmaxy()), 0) << "clearText covers the text";
+    EXPECT_EQ(lit(0, 0, getmaxx(), getmaxy()), 0) << "clearText covers the text";
   }
   setfillstyle(SOLID_FILL, 3);
   bar(0, 0, getmaxx(), getmaxy());
   clearArea(a);
-  EXPECT_EQ(count(a.x, a.y, a.x + a.width - 1, a.y + a.height - 1), 0);
-  EXPECT_EQ(count(0, 0, getmaxx(), getmaxy()), 640 * 480 - a.width * a.height);
+  EXPECT_EQ(lit(a.x, a.y, a.x + a.width - 1, a.y + a.height - 1), 0);
+  EXPECT_EQ(lit(0, 0, getmaxx(), getmaxy()), 640 * 480 - a.width * a.height);
   cleardevice();
   outMessage(CENTER_TEXT, "", 15);
-  EXPECT_EQ(count(0, 0, getmaxx(), getmaxy()), 0) << "an empty message draws nothing";
+  EXPECT_EQ(lit(0, 0, getmaxx(), getmaxy()), 0) << "an empty message draws nothing";
   outHead("Title");
-  EXPECT_EQ(count(0, headArea.height, getmaxx(), getmaxy()), 0);
-  EXPECT_GT(count(0, 0, getmaxx(), headArea.height - 1), 0);
+  EXPECT_EQ(lit(0, headArea.height, getmaxx(), getmaxy()), 0);
+  EXPECT_GT(lit(0, 0, getmaxx(), headArea.height - 1), 0);
   outHelp(LEFT_TEXT, "F1 help");
-  EXPECT_GT(count(0, helpArea.y, getmaxx(), getmaxy()), 0);
+  EXPECT_GT(lit(0, helpArea.y, getmaxx(), getmaxy()), 0);
 }
 
 TEST_F(GrUtil, SetFontReportsAStyleThatCannotBeSet) {

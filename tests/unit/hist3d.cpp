@@ -18,72 +18,33 @@
 #include "platform/video.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using Script = charttest::ScriptedKeys;
+using charttest::name_fields;
 
 constexpr uint16_t kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8, kDown = 80 << 8;
 constexpr uint16_t kHome = 71 << 8, kPgUp = 73 << 8, kEnd = 79 << 8, kPgDn = 81 << 8;
 constexpr uint16_t kF10 = 68 << 8, kAltX = 45 << 8, kEnter = 0x1C0D, kEsc = 0x011B;
 constexpr uint16_t kPlus = 0x0D2B, kMinus = 0x0C2D;
 
-// Hands the chart one scripted key each time it waits, and keeps the
-// graphics frame it showed before every key.
-class Script : public pc::FrontEnd {
- public:
-  explicit Script(std::vector<uint16_t> keys) : keys_(keys.begin(), keys.end()) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && !pc::is_text_mode()) {
-      frames.emplace_back(f->pixels, f->pixels + size_t(f->width) * size_t(f->height));
-      texts.push_back(bgi_text_layer());
-    }
-    if (keys_.empty()) {
-      // Out of keys: leave, and let the test see it.
-      ran_out = true;
-      pc::push_key(0x011B);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    return true;
-  }
-  void poll_input() override {}
-  std::vector<std::vector<uint8_t>> frames;
-  std::vector<std::vector<BgiText>> texts;  // the text to be seen in each frame
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-};
-
-std::string names(std::initializer_list<const char*> list) {
-  std::string s;
-  for (const char* n : list) {
-    std::string f(13, '\0');
-    std::strncpy(f.data(), n, 12);
-    s += f;
-  }
-  return s;
-}
-
-class Hist3d : public ::testing::Test {
+class Hist3d : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     live_ = alloc_live_blocks();
   }
   void TearDown() override {
     pc::set_frontend(nullptr);
     unsetenv("TAVO_GRAPH");
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int run(Script& s, const std::vector<double>& v, int R, int K) {
     pc::set_frontend(&s);
-    std::string rn = names({"men", "women", "children"}), cn = names({"first", "second", "third", "crew"});
+    std::string rn = name_fields({"men", "women", "children"}), cn = name_fields({"first", "second", "third", "crew"});
     int rc = hist3d(v.data(), R, K, rn.c_str(), cn.c_str(), "Survivors", "Sex", "Class", "Count");
     pc::set_frontend(nullptr);
     EXPECT_FALSE(s.ran_out) << "the chart asked for more keys than scripted";
@@ -96,7 +57,6 @@ class Hist3d : public ::testing::Test {
     for (uint8_t c : f) n += c == colour;
     return n;
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

@@ -5,100 +5,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#ifdef TAVO_HAVE_PNG
-#include <png.h>
-#endif
+#include "support/frames.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using pngread::Frame;
+using pngread::Image;
 
 // Bars of the first variable, of the second, and the normal curve.
 constexpr uint32_t kLightRed = 0xFF5555, kLightGreen = 0x55FF55, kYellow = 0xFFFF55;
 // Axes and texts.
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-struct Frame {
-  std::map<uint32_t, long> colours;
-  long of(uint32_t rgb) const {
-    auto it = colours.find(rgb);
-    return it == colours.end() ? 0 : it->second;
-  }
-};
+class HistogramFrames : public frames::FrameRun {};
 
-#ifdef TAVO_HAVE_PNG
-// A frame pixel by pixel.
-struct Image {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
-};
-
-bool read_image(const fs::path& path, Image& im) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
-  im.w = static_cast<int>(image.width);
-  im.h = static_cast<int>(image.height);
-  im.px.clear();
-  for (size_t i = 0; i + 2 < px.size(); i += 3) im.px.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
-  return true;
-}
-
-// Runs a key script of tests/keys in a fresh copy of the installation tree
-// and reads its frames screen1.png, screen2.png, ...
-template <class T>
-std::vector<T> run_frames(const std::string& script, bool (*reader)(const fs::path&, T&)) {
-  const fs::path dir = fs::temp_directory_path() / ("tavo_histogram_frames_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  fs::copy(TAVO_INSTALL_TREE, dir / "inst", fs::copy_options::recursive);
-  const fs::path keys = fs::path(TAVO_SOURCE_DIR) / "tests/keys" / script;
-  const std::string cmd = "cd '" + (dir / "inst").string() + "' && '" + TAVO_EXE + "' --dir . --keys '" +
-                          keys.string() + "' --out '" + dir.string() + "' > /dev/null 2>&1";
-  const int rc = std::system(cmd.c_str());
-  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << rc;
-  std::vector<T> frames;
-  for (int n = 1;; ++n) {
-    const fs::path png = dir / ("screen" + std::to_string(n) + ".png");
-    if (!fs::exists(png)) break;
-    T fr;
-    EXPECT_TRUE(reader(png, fr)) << png;
-    frames.push_back(fr);
-  }
-  fs::remove_all(dir);
-  return frames;
-}
-
-bool read_png(const fs::path& path, Frame& f) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
-  for (size_t i = 0; i + 2 < px.size(); i += 3) ++f.colours[uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]];
-  return true;
-}
-#endif
-
-TEST(HistogramFrames, IrisHistograms) {
-#ifndef TAVO_HAVE_PNG
-  GTEST_SKIP() << "built without libpng";
-#else
-  if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
-  const std::vector<Frame> f = run_frames<Frame>("histogram_iris.keys", read_png);
+TEST_F(HistogramFrames, IrisHistograms) {
+  const std::vector<Frame> f = run_frames("histogram_iris.keys");
   ASSERT_EQ(f.size(), 6u);
   // Sepal length: bars and the curve, no second variable.
   EXPECT_GT(f[0].of(kLightRed), 2000);
@@ -116,7 +47,6 @@ TEST(HistogramFrames, IrisHistograms) {
   EXPECT_GT(f[5].of(kLightRed), 1000);
   EXPECT_GT(f[5].of(kLightGreen), 1000);
   EXPECT_EQ(f[5].of(kYellow), 0);
-#endif
 }
 
 // A column of iris.csv (0 sepal length, 2 petal length).
@@ -163,10 +93,10 @@ struct Plot {
 Plot find_plot(const Image& im, uint32_t axis) {
   Plot p;
   int best = 0;
-  for (int x = 0; x < im.w; ++x)
-    for (int y = 0; y < im.h;) {
+  for (int x = 0; x < im.width; ++x)
+    for (int y = 0; y < im.height;) {
       int e = y;
-      while (e < im.h && im.at(x, e) == axis) ++e;
+      while (e < im.height && im.at(x, e) == axis) ++e;
       if (e - y > best) {
         best = e - y;
         p.x0 = x + 1;
@@ -175,7 +105,7 @@ Plot find_plot(const Image& im, uint32_t axis) {
       }
       y = e + 1;
     }
-  int e = im.w - 1;
+  int e = im.width - 1;
   while (e > p.x0 && im.at(e, p.bottom) != axis) --e;
   p.width = e - p.x0 + 1;
   return p;
@@ -202,17 +132,13 @@ std::vector<int> bar_heights(const Image& im, const Plot& p, int k) {
   return h;
 }
 
-TEST(HistogramFrames, BarsFollowTheClassCount) {
-#ifndef TAVO_HAVE_PNG
-  GTEST_SKIP() << "built without libpng";
-#else
-  if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
+TEST_F(HistogramFrames, BarsFollowTheClassCount) {
   // The counts of this test agree with an independent computation.
   EXPECT_EQ(class_counts(iris_column(0), 6), (std::vector<int>{16, 36, 37, 33, 21, 7}));
   EXPECT_EQ(class_counts(iris_column(0), 7), (std::vector<int>{16, 30, 34, 28, 25, 10, 7}));
   EXPECT_EQ(class_counts(iris_column(0), 8), (std::vector<int>{11, 30, 24, 24, 31, 17, 7, 6}));
   EXPECT_EQ(class_counts(iris_column(2), 6), (std::vector<int>{50, 0, 11, 43, 35, 11}));
-  const std::vector<Image> f = run_frames<Image>("histogram_classes.keys", read_image);
+  const std::vector<Image> f = run_frames<Image>("histogram_classes.keys");
   // Sepal length in 2 to 24 classes and 24 once more, then petal length.
   ASSERT_EQ(f.size(), 48u);
   for (int var = 0; var < 2; ++var) {
@@ -236,7 +162,6 @@ TEST(HistogramFrames, BarsFollowTheClassCount) {
       }
     }
   }
-#endif
 }
 
 }  // namespace

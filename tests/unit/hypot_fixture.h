@@ -9,6 +9,7 @@
 #include "database/_alloc.h"
 #include "database/common5.h"
 #include "database/globals.h"
+#include "support/table_command.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
 
@@ -33,21 +34,11 @@ inline std::map<int, std::string> entries() {
   return e;
 }
 
-// A message box shows short texts letter-spaced.
-inline std::string spaced(const std::string& s) {
-  std::string r;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (i) r += ' ';
-    r += s[i];
-  }
-  return r;
-}
+using tablecmd::spaced;
 
-class CommandTest : public uitest::UiTest {
+class CommandTest : public tablecmd::TableCommandTest {
  protected:
   uitest::FakeLexicon lexicon2{entries()};
-  ActiveVars vars;
-  long live = 0;
 
   void SetUp() override {
     UiTest::SetUp();
@@ -67,53 +58,10 @@ class CommandTest : public uitest::UiTest {
     IND2 = 0;
     UiTest::TearDown();
   }
-  void drop_table() {
-    if (MATR) _free(MATR, "test", 0);
-    if (RNAMES) _free(RNAMES, "test", 0);
-    if (CNAMES) _free(CNAMES, "test", 0);
-    MATR = nullptr;
-    RNAMES = CNAMES = nullptr;
-    ROWS = COLUMNS = 0;
-    IND5 = 0;
-  }
-  // The ready-made table nr x nc with labels R0.., K0...
-  void make_table(int nr, int nc, const std::vector<double>& cells) {
-    drop_table();
-    MATR = static_cast<double*>(_calloc(cells.size(), sizeof(double), "test", 0));
-    RNAMES = static_cast<char*>(_calloc(nr, 13, "test", 0));
-    CNAMES = static_cast<char*>(_calloc(nc, 13, "test", 0));
-    for (size_t i = 0; i < cells.size(); ++i) MATR[i] = cells[i];
-    for (int i = 0; i < nr; ++i) std::snprintf(RNAMES + 13 * i, 13, "R%d", i);
-    for (int j = 0; j < nc; ++j) std::snprintf(CNAMES + 13 * j, 13, "K%d", j);
-    ROWS = nr;
-    COLUMNS = nc;
-    IND5 = 1;
-    live = alloc_live_blocks();
-  }
   // Variables whose table is the given counts (row-major nr x nc).
-  void vars_of_table(int nr, int nc, const std::vector<int>& counts) { vars_of_table(vars, nr, nc, counts); }
+  void vars_of_table(int nr, int nc, const std::vector<int>& counts) { table_vars(vars, nr, nc, counts); }
   static void vars_of_table(ActiveVars& av, int nr, int nc, const std::vector<int>& counts) {
-    std::vector<int> r, c;
-    for (int i = 0; i < nr; ++i)
-      for (int j = 0; j < nc; ++j)
-        for (int k = 0; k < counts[i * nc + j]; ++k) {
-          r.push_back(i);
-          c.push_back(j);
-        }
-    av.add_cat("ROWV", nr, r);
-    av.add_cat("COLV", nc, c);
-  }
-  // A captured screen (or message) holds the text, plainly or spaced.
-  bool seen(const std::string& text) const {
-    for (const auto& s : fe.screens) {
-      const std::string all(s.begin(), s.end());
-      std::string chars;
-      for (size_t i = 0; i < all.size(); i += 2) chars += all[i];
-      if (chars.find(text) != std::string::npos || chars.find(spaced(text)) != std::string::npos) return true;
-    }
-    for (const auto& w : fe.waits)
-      if (w.find(text) != std::string::npos || w.find(spaced(text)) != std::string::npos) return true;
-    return false;
+    table_vars(av, nr, nc, counts);
   }
   // Row `row` of the last captured screen whose row `key_row` holds key.
   std::string row_where(int key_row, const std::string& key, int row) const {

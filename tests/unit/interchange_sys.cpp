@@ -10,6 +10,8 @@
 #include "db_fixture.h"
 #include "interchange/sysfile.h"
 #include "shell/commands.h"
+#include "interchange/read_tab.h"
+#include "support/exchange_fixture.h"
 
 namespace {
 
@@ -443,6 +445,103 @@ TEST_F(SysRead, NameClashesTakeADigitThenAFreeName) {
     }
     EXPECT_EQ(warned("NAME CHANGED"), !c.existing.empty()) << c.file_name;
     EXPECT_EQ(v->U.C.ptr[1], 2.0);
+  }
+}
+
+using xchgtest::Exchange;
+using dbtest::spit;
+namespace fs = std::filesystem;
+using uitest::ch;
+using uitest::kEnter;
+
+// ---- SPSS/PC+ system files ---------------------------------------------------
+
+// A system file of numeric and string variables, one payload per case.
+std::string system_file(const std::vector<std::string>& numeric, const std::vector<std::string>& strings,
+                        const std::vector<std::pair<std::vector<double>, std::vector<std::string>>>& cases) {
+  std::string out;
+  sys_encode_header(numeric, strings, out);
+  const int nd = static_cast<int>(numeric.size()), nk = static_cast<int>(strings.size());
+  std::vector<unsigned char> payload(sys_case_payload(nd, nk, 2));
+  for (const auto& c : cases) {
+    std::fill(payload.begin(), payload.end(), ' ');
+    for (int i = 0; i < nd; ++i) sys_put_double(payload.data(), i, c.first[static_cast<size_t>(i)]);
+    for (int i = 0; i < nk; ++i) {
+      const std::string& s = c.second[static_cast<size_t>(i)];
+      std::memcpy(payload.data() + nd * 8 + i * kSysStringBytes, s.data(), std::min<size_t>(s.size(), 12));
+    }
+    sys_encode_case(payload.data(), nd, nk, out);
+  }
+  return out;
+}
+
+class SystemFile : public Exchange {
+ protected:
+  // Reads every variable of the file: the path, then all lines and Enter.
+  void read_all(const std::string& bytes) {
+    const fs::path p = dir / "IN.SYS";
+    spit(p, bytes);
+    std::snprintf(PATHIMP, sizeof PATHIMP, "%s", p.c_str());
+    MET = 48;
+    script({kEnter, ch('+'), kEnter});
+    read_sys();
+  }
+};
+
+TEST_F(SystemFile, StringVariableWithTooManyTextsIsRefusedAlone) {
+  std::vector<std::pair<std::vector<double>, std::vector<std::string>>> cases;
+  for (int i = 0; i < 321; ++i) cases.push_back({{double(i)}, {"T" + std::to_string(i)}});
+  read_all(system_file({"NUM"}, {"TEXT"}, cases));
+  EXPECT_TRUE(shown("TOO MANY CATEGORIES"));
+  ASSERT_EQ(NV, 1);
+  EXPECT_STREQ(V[0]->name, "NUM");
+  EXPECT_EQ(NO, 321);
+  EXPECT_EQ(V[0]->U.C.max, 320);
+}
+
+TEST_F(SystemFile, ThreeHundredTwentyTextsAreKept) {
+  std::vector<std::pair<std::vector<double>, std::vector<std::string>>> cases;
+  for (int i = 0; i < 320; ++i) cases.push_back({{}, {"T" + std::to_string(i)}});
+  read_all(system_file({}, {"TEXT"}, cases));
+  ASSERT_EQ(NV, 1);
+  EXPECT_EQ(V[0]->U.Q.grd, 320);
+  EXPECT_STREQ(V[0]->U.Q.cnm + 13 * 319, "T319");
+}
+
+TEST_F(SystemFile, OtherNumberOfCasesThanTheActiveVariablesAddsNothing) {
+  add_cat("OLD", {1, 2}, {0, 1, 1});
+  read_all(system_file({"X"}, {}, {{{1}, {}}, {{2}, {}}, {{3}, {}}, {{4}, {}}}));
+  EXPECT_TRUE(shown("OTHER NUMBER OF OBJECTS"));
+  EXPECT_EQ(NV, 1);
+  EXPECT_EQ(NO, 3);
+  EXPECT_EQ(NEW, 0);
+}
+
+TEST_F(SystemFile, NameTakenWithEveryDigitFallsBackToAFreeVName) {
+  std::vector<std::string> taken = {"AGE"};
+  for (char d = '1'; d <= '9'; ++d) taken.push_back(std::string("AG") + d);
+  for (const auto& n : taken) add_con(n.c_str(), {1, 2});
+  char expected[9];
+  free_vname(expected);
+  read_all(system_file({"AGE"}, {}, {{{5}, {}}, {{7}, {}}}));
+  ASSERT_EQ(NV, 11);
+  EXPECT_STREQ(V[10]->name, expected);
+  for (int i = 0; i < 10; ++i) EXPECT_STRNE(V[i]->name, V[10]->name);
+  EXPECT_EQ(V[10]->U.C.min, 5);
+}
+
+TEST_F(SystemFile, ExtremesComeFromTheValuesWhateverTheirRange) {
+  const struct {
+    std::vector<double> x;
+    double min, max;
+  } cases[] = {{{20000, 30000}, 20000, 30000}, {{-30000, -20000}, -30000, -20000}, {{1e9, 2e9}, 1e9, 2e9}};
+  for (const auto& c : cases) {
+    clear_all();
+    fe.keys.clear();
+    read_all(system_file({"X"}, {}, {{{c.x[0]}, {}}, {{c.x[1]}, {}}}));
+    ASSERT_EQ(NV, 1);
+    EXPECT_EQ(V[0]->U.C.min, c.min);
+    EXPECT_EQ(V[0]->U.C.max, c.max);
   }
 }
 

@@ -19,8 +19,12 @@
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "shell/globals.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using charttest::lit;
+using charttest::snapshot;
 
 constexpr uint16_t kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8, kDown = 80 << 8;
 constexpr uint16_t kPgDn = 81 << 8, kIns = 82 << 8, kF10 = 68 << 8, kEnter = 0x1C0D, kEsc = 0x011B;
@@ -54,35 +58,17 @@ class Keys : public pc::FrontEnd {
   std::deque<Key> keys_;
 };
 
-std::vector<int> snapshot() {
-  std::vector<int> v;
-  v.reserve(640 * 480);
-  for (int y = 0; y <= getmaxy(); ++y)
-    for (int x = 0; x <= getmaxx(); ++x) v.push_back(bgi_screen_pixel(x, y));
-  return v;
-}
-
-int lit(int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; ++y)
-    for (int x = x1; x <= x2; ++x) n += bgi_screen_pixel(x, y) != 0;
-  return n;
-}
-
 size_t list_size(const PointNode& head) {
   size_t n = 0;
   for (const PointNode* p = head.next; p; p = p->next) ++n;
   return n;
 }
 
-class PlotKit : public ::testing::Test {
+class PlotKit : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     int d = DETECT, m = 0;
     initgraph(&d, &m, "");
     ASSERT_EQ(graphresult(), grOk);
@@ -102,7 +88,7 @@ class PlotKit : public ::testing::Test {
     pc::set_frontend(nullptr);
     pc::clear_keys();
     closegraph();
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   // Runs fn with the keys handed over one at a time.
   template <class F>
@@ -115,7 +101,6 @@ class PlotKit : public ::testing::Test {
     EXPECT_EQ(k.left(), 0u) << "keys left unread";
     return rc;
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

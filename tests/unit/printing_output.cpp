@@ -5,13 +5,10 @@
 #include <string>
 #include <vector>
 
-#ifdef TAVO_HAVE_PNG
-#include <png.h>
-#endif
-
 #include "platform/env.h"
 #include "platform/ports.h"
-#include "program_run.h"
+#include "support/png_read.h"
+#include "support/program_run.h"
 #include "tables/tprint.h"
 #include "ui_fixture.h"
 
@@ -80,30 +77,7 @@ bool decode_escp(const std::string& s, int dpi_y, Dots& out) {
   return true;
 }
 
-struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint32_t> rgb;
-  uint32_t at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-bool read_png(const std::string& path, Frame& f) {
-#ifdef TAVO_HAVE_PNG
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
-  f.width = int(image.width);
-  f.height = int(image.height);
-  for (size_t i = 0; i + 2 < px.size(); i += 3) f.rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
-  return true;
-#else
-  (void)path;
-  (void)f;
-  return false;
-#endif
-}
+using Frame = pngread::Image;
 
 // The printed dots against the screen frame, one dot a pixel from dot
 // column 160, over the whole bands of the print.
@@ -151,7 +125,7 @@ class Printing : public ProgramRun {
     const std::string stream = read("lpt.prn");
     ASSERT_FALSE(stream.empty()) << out;
     ASSERT_TRUE(decode_escp(stream, 72, dots));
-    ASSERT_TRUE(read_png((root / "screen1.png").string(), f)) << out;
+    ASSERT_TRUE(pngread::read_file(root / "screen1.png", f)) << out;
     ASSERT_EQ(f.width, 640);
     ASSERT_GT(dots.rows.size(), 400u);
   }

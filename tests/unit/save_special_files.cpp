@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,16 +28,11 @@ namespace {
 // The first codes of the Titanic sample as export writes them.
 constexpr const char* kFirstLine = "    3     1     1     1 \n";
 
-class SaveSpecialFiles : public ::testing::Test {
+class SaveSpecialFiles : public progrun::ProgramRun {
  protected:
   void SetUp() override {
-    if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
-    char tmpl[] = "/tmp/tavo_special_XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::copy(TAVO_INSTALL_TREE, dir_, fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    ProgramRun::SetUp();
+    dir_ = inst.string();
   }
 
   // Loads the Titanic variables and exports their codes into `target`;
@@ -48,16 +45,8 @@ class SaveSpecialFiles : public ::testing::Test {
     keys << "type " << target << "\nEnter\n";
     if (replace) keys << "Y\n";
     keys << "Enter\nscreen\n";
-    std::ofstream(dir_ + "/s.keys") << keys.str();
-    const std::string cmd = "cd " + dir_ + " && timeout 30 " + TAVO_EXE + " --dir " + dir_ +
-                            " --keys s.keys --out " + dir_ + " 2>&1 </dev/null";
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      pclose(p);
-    }
+    time_limit = 30;
+    run(keys.str());
     return out;
   }
 

@@ -22,42 +22,16 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "support/chart_keys.h"
 
 namespace {
+
+using Script = charttest::ScriptedKeys;
 
 constexpr uint16_t kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8, kDown = 80 << 8;
 constexpr uint16_t kHome = 71 << 8, kEnd = 79 << 8, kPgUp = 73 << 8, kPgDn = 81 << 8;
 constexpr uint16_t kTab = 0x0F09, kShiftTab = 15 << 8;
 constexpr uint16_t kF10 = 68 << 8, kAltX = 45 << 8, kEnter = 0x1C0D, kEsc = 0x011B;
-
-// Hands the chart one key each time it waits and keeps the frame it showed.
-class Script : public pc::FrontEnd {
- public:
-  explicit Script(std::vector<uint16_t> keys) : keys_(keys.begin(), keys.end()) {}
-  void present() override {}
-  bool wait_input(int) override {
-    if (const pc::GraphicsFrame* f = pc::graphics_frame(); f && !pc::is_text_mode()) {
-      frames.emplace_back(f->pixels, f->pixels + size_t(f->width) * size_t(f->height));
-      width = f->width;
-    }
-    if (keys_.empty()) {
-      ran_out = true;
-      pc::push_key(kEsc);
-      return true;
-    }
-    pc::push_key(keys_.front());
-    keys_.pop_front();
-    return true;
-  }
-  void poll_input() override {}
-  int at(size_t frame, int x, int y) const { return frames[frame][size_t(y) * size_t(width) + size_t(x)]; }
-  std::vector<std::vector<uint8_t>> frames;
-  int width = 0;
-  bool ran_out = false;
-
- private:
-  std::deque<uint16_t> keys_;
-};
 
 std::string names(int n, const char* stem) {
   std::string s;
@@ -69,14 +43,11 @@ std::string names(int n, const char* stem) {
   return s;
 }
 
-class Poligons : public ::testing::Test {
+class Poligons : public charttest::ChartTest {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TAVO_INSTALL_TREE);
-    unsetenv("TAVO_GRAPH");
-    std::string error;
-    ASSERT_EQ(setup_graph_checked(error), 0) << error;
+    ChartTest::SetUp();
+    if (HasFatalFailure()) return;
     live_ = alloc_live_blocks();
     IND4 = 0;
   }
@@ -84,7 +55,7 @@ class Poligons : public ::testing::Test {
     pc::set_frontend(nullptr);
     alloc_fail_at(0);
     unsetenv("TAVO_GRAPH");
-    std::filesystem::current_path(old_);
+    ChartTest::TearDown();
   }
   int run(Script& s, const std::vector<double>& v, int b, int c) {
     pc::set_frontend(&s);
@@ -105,7 +76,6 @@ class Poligons : public ::testing::Test {
     x = plot_rect.left + int(nearroundf(double(i) * w / (c - 1)));
     y = plot_rect.top + h - int(std::floor((v[size_t(j * c + i)] - lo) * std::fabs(h / (hi - lo))));
   }
-  std::filesystem::path old_;
   long live_ = 0;
 };
 

@@ -20,10 +20,7 @@
 #include "platform/png.h"
 #include "platform/video.h"
 #include "shell/globals.h"
-
-#ifdef TAVO_HAVE_PNG
-#include <png.h>
-#endif
+#include "support/png_read.h"
 
 namespace fs = std::filesystem;
 using term::Cell;
@@ -291,37 +288,15 @@ TEST(Braille, TextLandsInTheNearestCellsByItsAnchor) {
 #ifdef TAVO_HAVE_PNG
 // A PNG image in memory, decoded to RGB.
 bool decode_png(const std::string& data, int& w, int& h, std::vector<uint32_t>& rgb) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return false;
-  w = int(image.width);
-  h = int(image.height);
-  rgb.clear();
-  for (size_t i = 0; i + 2 < px.size(); i += 3)
-    rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
+  pngread::Image im;
+  if (!pngread::read_memory(data, im)) return false;
+  w = im.width;
+  h = im.height;
+  rgb = im.rgb;
   return true;
 }
 
-std::string unbase64(const std::string& s) {
-  std::string out;
-  uint32_t v = 0;
-  int bits = 0;
-  for (char c : s) {
-    int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-          : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
-    if (d < 0) continue;
-    v = v << 6 | uint32_t(d);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((v >> bits) & 255);
-    }
-  }
-  return out;
-}
+using pngread::unbase64;
 
 TEST(Kitty, FrameIsAChunkedPngOverTheCellsAndUnchangedFramesSendNothing) {
   const int w = 640, h = 480;

@@ -2,12 +2,7 @@
 // entered and left, keys arrive decoded, and the terminal's modes come back
 // after a normal exit and after SIGTERM.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -24,49 +19,15 @@
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"
+#include "support/pty.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Reads from `fd` into `got` until `needle` appears or `ms` pass.
-bool read_until(int fd, std::string& got, const std::string& needle, int ms = 5000) {
-  for (int waited = 0; got.find(needle) == std::string::npos; waited += 20) {
-    if (waited > ms) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) > 0) {
-      char buf[4096];
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) return got.find(needle) != std::string::npos;
-      got.append(buf, size_t(n));
-    }
-  }
-  return true;
-}
-
-bool raw_mode(int master) {
-  termios t;
-  tcgetattr(master, &t);
-  return !(t.c_lflag & (ICANON | ECHO));
-}
-
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
-  int wait_status() {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    pid = -1;
-    return st;
-  }
-};
+using ptytest::Child;
+using ptytest::raw_mode;
+using ptytest::read_until;
 
 // In the child: show a page and exit with the scan code of the first key.
 [[noreturn]] void child_reads_one_key() {
@@ -79,15 +40,7 @@ struct Child {
   std::exit(key >> 8);  // exit handlers restore the terminal
 }
 
-Child start_child(int rows, int cols) {
-  Child c;
-  winsize ws{};
-  ws.ws_row = uint16_t(rows);
-  ws.ws_col = uint16_t(cols);
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) child_reads_one_key();
-  return c;
-}
+Child start_child(int rows, int cols) { return ptytest::start_on_pty(rows, cols, child_reads_one_key); }
 
 TEST(TerminalPty, ShowsThePageDecodesAKeyAndRestoresOnExit) {
   Child c = start_child(30, 100);
@@ -124,12 +77,7 @@ TEST(TerminalPty, ShowsThePageDecodesAKeyAndRestoresOnExit) {
 }
 
 TEST(TerminalPty, StandardErrorIsShownAfterTheScreenIsRestored) {
-  Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) child_complains_then_reads();
+  Child c = ptytest::start_on_pty(25, 80, child_complains_then_reads);
   ASSERT_GT(c.pid, 0);
   std::string got;
   ASSERT_TRUE(read_until(c.master, got, "HELLO")) << got;
@@ -189,16 +137,7 @@ TEST(TerminalPty, ProgramRunsInATerminal) {
   char tmpl[] = "/tmp/tavo_pty_XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   fs::copy(TAVO_INSTALL_TREE, dir, fs::copy_options::recursive);
-  Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    execl(TAVO_EXE, TAVO_EXE, "--terminal", "--dir", dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  Child c = ptytest::start_program(dir);
   std::string got;
   EXPECT_TRUE(read_until(c.master, got, "\xe2\x96\x80")) << "no splash picture";  // ▀
   ASSERT_EQ(write(c.master, "\r", 1), 1);

@@ -2,8 +2,6 @@
 // goes, the encoder's stream and its band diffing, and the front end on a
 // pseudo-terminal that answers as a sixel terminal does (or does not).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +21,11 @@
 #include "platform/keyboard.h"
 #include "platform/png.h"
 #include "platform/video.h"
+#include "support/png_read.h"
+#include "support/pty.h"
 
 #ifdef TAVO_HAVE_SIXEL
 #include <sixel.h>
-#endif
-#ifdef TAVO_HAVE_PNG
-#include <png.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -324,43 +321,9 @@ TEST(SixelEncoder, EmptyFrameSendsNothing) {
 // ---------------------------------------------------------------------------
 // The front end on a pseudo-terminal
 
-// Reads from `fd` into `got` until `needle` appears at or after `from`, or
-// `ms` pass.
-bool read_until(int fd, std::string& got, const std::string& needle, int ms = 5000,
-                size_t from = 0) {
-  for (int waited = 0; got.find(needle, from) == std::string::npos; waited += 20) {
-    if (waited > ms) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 20) > 0) {
-      char buf[8192];
-      ssize_t n = read(fd, buf, sizeof buf);
-      if (n <= 0) return got.find(needle, from) != std::string::npos;
-      got.append(buf, size_t(n));
-    }
-  }
-  return true;
-}
-
-// Everything that arrives within `ms`.
-void read_for(int fd, std::string& got, int ms) { read_until(fd, got, std::string(1, '\0'), ms); }
-
-struct Child {
-  pid_t pid = -1;
-  int master = -1;
-  ~Child() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
-  int wait_exit() {
-    int st = 0;
-    waitpid(pid, &st, 0);
-    pid = -1;
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  }
-};
+using ptytest::Child;
+using ptytest::read_for;
+using ptytest::read_until;
 
 std::vector<uint8_t> g_pixels;
 pc::GraphicsFrame g_frame;
@@ -408,15 +371,7 @@ const char* g_termgfx = nullptr;  // TAVO_TERMGFX of the child
 }
 
 Child start_child(int rows, int cols, int xpixel, int ypixel) {
-  Child c;
-  winsize ws{};
-  ws.ws_row = uint16_t(rows);
-  ws.ws_col = uint16_t(cols);
-  ws.ws_xpixel = uint16_t(xpixel);
-  ws.ws_ypixel = uint16_t(ypixel);
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) child_shows_frames();
-  return c;
+  return ptytest::start_on_pty(rows, cols, child_shows_frames, xpixel, ypixel);
 }
 
 TEST(SixelPty, FrameChangedBandAndTextRestoredOnASixelTerminal) {
@@ -497,20 +452,7 @@ bool kitty_image(const std::string& s, size_t from, std::string& png, size_t& en
     b64 += s.substr(semi + 1, st - semi - 1);
     if (keys.find("m=0") != std::string::npos) {
       end = st + 2;
-      png.clear();
-      uint32_t v = 0;
-      int bits = 0;
-      for (char c : b64) {
-        int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26
-              : c >= '0' && c <= '9' ? c - '0' + 52 : c == '+' ? 62 : c == '/' ? 63 : -1;
-        if (d < 0) continue;
-        v = v << 6 | uint32_t(d);
-        bits += 6;
-        if (bits >= 8) {
-          bits -= 8;
-          png += char((v >> bits) & 255);
-        }
-      }
+      png = pngread::unbase64(b64);
       return true;
     }
   }
@@ -518,17 +460,11 @@ bool kitty_image(const std::string& s, size_t from, std::string& png, size_t& en
 }
 
 std::vector<uint32_t> png_pixels(const std::string& data, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint32_t> rgb;
-  if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return rgb;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<png_byte> px(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, px.data(), 0, nullptr)) return rgb;
-  w = int(image.width);
-  h = int(image.height);
-  for (size_t i = 0; i + 2 < px.size(); i += 3) rgb.push_back(uint32_t(px[i]) << 16 | uint32_t(px[i + 1]) << 8 | px[i + 2]);
-  return rgb;
+  pngread::Image im;
+  if (!pngread::read_memory(data, im)) return {};
+  w = im.width;
+  h = im.height;
+  return im.rgb;
 }
 
 TEST(KittyPty, FrameAsPngImageThenTheChangedFrameThenTextAgain) {
@@ -627,18 +563,7 @@ TEST(SixelPty, ProgramShowsTheSplashAsSixel) {
   char tmpl[] = "/tmp/tavo_sixel_XXXXXX";
   const std::string dir = mkdtemp(tmpl);
   fs::copy(TAVO_INSTALL_TREE, dir, fs::copy_options::recursive);
-  Child c;
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  ws.ws_xpixel = 80 * 10;
-  ws.ws_ypixel = 25 * 20;
-  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
-  if (c.pid == 0) {
-    setenv("TERM", "xterm-256color", 1);
-    execl(TAVO_EXE, TAVO_EXE, "--terminal", "--dir", dir.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  Child c = ptytest::start_program(dir, 80 * 10, 25 * 20);
   std::string got;
   ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
   got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));

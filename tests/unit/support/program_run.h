@@ -53,6 +53,7 @@ class ProgramRun : public ::testing::Test {
   int status = -1;
   std::string out;
   std::vector<Screen> screens;
+  int time_limit = 0;  // seconds a run may take (0: no limit)
 
   void SetUp() override {
     if (!fs::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
@@ -75,11 +76,34 @@ class ProgramRun : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // Runs tests/keys/NAME as its key test does: its write-file lines fill
+  // the installation copy first.
+  void run_script_file(const std::string& name) {
+    std::ifstream in(fs::path(TAVO_SOURCE_DIR) / "tests/keys" / name);
+    std::string script, line;
+    const std::string tag = "# write-file: ";
+    while (std::getline(in, line)) {
+      script += line + "\n";
+      if (line.rfind(tag, 0) != 0) continue;
+      const size_t colon = line.find(": ", tag.size());
+      if (colon == std::string::npos) continue;
+      std::string text = line.substr(colon + 2), bytes;
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') bytes += '\n', ++i;
+        else bytes += text[i];
+      }
+      write(line.substr(tag.size(), colon - tag.size()), bytes);
+    }
+    ASSERT_FALSE(script.empty()) << "no key script " << name;
+    run(script);
+  }
+
   // Runs the script (one item a line) with the environment assignments
   // given ("VAR=VALUE ..."); the screens it printed go to `screens`.
   void run(const std::string& script, const std::string& env = "") {
     std::ofstream(root / "s.keys") << script;
-    const std::string cmd = "cd '" + inst.string() + "' && env " + env + " '" + TAVO_EXE +
+    const std::string limit = time_limit > 0 ? "timeout " + std::to_string(time_limit) + " " : "";
+    const std::string cmd = "cd '" + inst.string() + "' && " + limit + "env " + env + " '" + TAVO_EXE +
                             "' --dir . --keys '" + (root / "s.keys").string() + "' --out '" + root.string() +
                             "' 2>&1 </dev/null";
     out.clear();

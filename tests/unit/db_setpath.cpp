@@ -1,5 +1,6 @@
-// The database-directory dialogue, the removal of empty categories and the
-// statistics of a variable, at the edges where data could go astray.
+// The database-directory dialogue (setpath): the directory in use compared
+// with its exact letters, long paths kept whole, the file panel and its
+// failures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ std::map<int, std::string> entries() {
   return e;
 }
 
-class Database : public DbTest {
+class SetPath : public DbTest {
  protected:
   uitest::FakeLexicon texts{entries()};
 
@@ -68,9 +69,7 @@ class Database : public DbTest {
   }
 };
 
-// ---- The directory dialogue --------------------------------------------------
-
-TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
+TEST_F(SetPath, DirectoryInUseIsComparedWithItsExactLetters) {
   struct Case {
     const char* typed;
     int command;
@@ -105,7 +104,7 @@ TEST_F(Database, DirectoryInUseIsComparedWithItsExactLetters) {
 
 // A path longer than the dialogue's field is kept whole: accepted as it
 // stands, or edited at its end after the field scrolled there.
-TEST_F(Database, PathLongerThanItsFieldIsKeptWhole) {
+TEST_F(SetPath, PathLongerThanItsFieldIsKeptWhole) {
   const std::string longer = "/srv/research/projects/occupational-mobility/databases/wave2";
   ASSERT_GT(longer.size(), 40u);
   ASSERT_LT(longer.size(), 78u);
@@ -132,7 +131,7 @@ TEST_F(Database, PathLongerThanItsFieldIsKeptWhole) {
 
 // A path too long for pth.tvo's field is refused with a message that says
 // so (not a write error), and the path is asked again.
-TEST_F(Database, PathTooLongForItsFieldSaysSo) {
+TEST_F(SetPath, PathTooLongForItsFieldSaysSo) {
   clear_all();
   fe.keys.clear();
   fe.screens.clear();
@@ -147,7 +146,7 @@ TEST_F(Database, PathTooLongForItsFieldSaysSo) {
   EXPECT_STREQ(path, "data");
 }
 
-TEST_F(Database, PanelThatFailsOrIsLeftAsksForThePathAgain) {
+TEST_F(SetPath, PanelThatFailsOrIsLeftAsksForThePathAgain) {
   spit(dir / "A.TVD", "x");
   struct Case {
     const char* what;
@@ -172,7 +171,7 @@ TEST_F(Database, PanelThatFailsOrIsLeftAsksForThePathAgain) {
   }
 }
 
-TEST_F(Database, TrailingStarOpensThePanelOnTheVariableFiles) {
+TEST_F(SetPath, TrailingStarOpensThePanelOnTheVariableFiles) {
   spit(dir / "Age.TVD", "x");
   spit(dir / "NOTES.TXT", "x");
   MET = 5;
@@ -184,68 +183,6 @@ TEST_F(Database, TrailingStarOpensThePanelOnTheVariableFiles) {
   ASSERT_EQ(setpath(path, &count, selection), 1);
   ASSERT_EQ(count, 1);
   EXPECT_STREQ(selection[0], "Age.TVD");
-}
-
-// ---- Empty categories ----------------------------------------------------------
-
-TEST_F(Database, VariableLeftWithoutCategoriesGoesOnlyWhenTheUserAgrees) {
-  const struct {
-    uint16_t answer;
-    int left;
-  } cases[] = {{ch('N'), 1}, {kEsc, 1}, {ch('Y'), 0}};
-  for (const auto& c : cases) {
-    clear_all();
-    fe.keys.clear();
-    const int i = add_cat("EMPTY", {1, 2}, {IMISVAL, IMISVAL, IMISVAL});
-    new_regist(i);
-    script({c.answer});
-    zerfreq(3, 1, 80);
-    EXPECT_EQ(NV, c.left) << std::hex << c.answer;
-    EXPECT_EQ(NEW, c.left) << std::hex << c.answer;
-  }
-}
-
-// ---- Statistics ------------------------------------------------------------------
-
-TEST_F(Database, ElemstatAtTheEdgesOfTheData) {
-  const struct {
-    const char* what;
-    std::vector<double> x;
-    int result;
-    double mean, sd, min, max;
-  } cases[] = {
-      {"all above the old seeds", {200000, 300000, 250000}, 1, 250000, 50000, 200000, 300000},
-      {"all negative", {-30000, -20000}, 1, -25000, std::sqrt(5e7), -30000, -20000},
-      {"one value among missing", {DMISVAL, 7, DMISVAL}, 1, 7, 0, 7, 7},
-      {"nothing but missing", {DMISVAL, DMISVAL}, 0, 0, 0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    clear_all();
-    const int i = add_con("X", c.x);
-    V[i]->U.C.mean = V[i]->U.C.stdev = 99;
-    EXPECT_EQ(elemstat(i), c.result);
-    if (c.result == 1) {
-      EXPECT_DOUBLE_EQ(V[i]->U.C.mean, c.mean);
-      EXPECT_NEAR(V[i]->U.C.stdev, c.sd, 1e-9 * (1 + c.sd));
-      EXPECT_EQ(V[i]->U.C.min, c.min);
-      EXPECT_EQ(V[i]->U.C.max, c.max);
-    }
-  }
-}
-
-TEST_F(Database, CodeEqualToTheEmptySlotMarkerIsAnOrdinaryCode) {
-  const std::vector<int> data = {9876, 3, 9876, IMISVAL, 1};
-  int codes[kMaxCats];
-  int count = 0;
-  ASSERT_EQ(zform(codes, data.data(), &count, static_cast<int>(data.size())), 1);
-  ASSERT_EQ(count, 3);
-  EXPECT_EQ(std::vector<int>(codes, codes + 3), (std::vector<int>{1, 3, 9876}));
-  std::vector<int> d = data;
-  double freq[3];
-  recod(d.data(), codes, 3, freq, static_cast<int>(d.size()));
-  EXPECT_EQ(d, (std::vector<int>{2, 1, 2, IMISVAL, 0}));
-  EXPECT_DOUBLE_EQ(freq[2], 0.5);
 }
 
 }  // namespace
