@@ -24,6 +24,7 @@
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "support/chart_keys.h"
+#include "ui_fixture.h"
 
 namespace {
 
