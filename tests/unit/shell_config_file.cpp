@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/tavo.h"
@@ -66,6 +67,25 @@ TEST_F(InstalledConfig, EveryCommandIsListedOnceAndReachable) {
     EXPECT_EQ(node[0].children[t - 1], t);
     EXPECT_GE(node[t].box, 0);
   }
+}
+
+// The menu's commands are its items that open no box; each has exactly one
+// row in the dispatch table, and the table has no row the menu lacks except
+// the second quit code.
+TEST_F(InstalledConfig, DispatchTableHasOneRowPerMenuCommand) {
+  std::multiset<int> rows;
+  for (const Command& c : command_table()) rows.insert(c.code);
+  for (int code : rows) EXPECT_EQ(rows.count(code), 1u) << "two rows for code " << code;
+
+  std::set<int> menu_commands;
+  for (int k = 0; k < nodes_; ++k)
+    for (int i = 0; i < node[k].count; ++i)
+      if (node[node[k].children[i]].count == 0) menu_commands.insert(node[k].children[i]);
+  for (int code : menu_commands) EXPECT_EQ(rows.count(code), 1u) << "menu command " << code;
+  for (int code : rows)
+    if (code != Cmd::quit_without_node) EXPECT_EQ(menu_commands.count(code), 1u) << "row " << code;
+  EXPECT_EQ(rows.count(Cmd::quit_without_node), 1u);
+  EXPECT_GE(Cmd::quit_without_node, kMaxNodes);
 }
 
 TEST_F(InstalledConfig, ParentsMatchTheListsTheyAppearIn) {
