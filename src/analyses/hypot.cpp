@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analyses/bicont.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -370,7 +371,7 @@ int show_statistics(const Result& r) {
     d_write(SCR, cut(lex(323), 34).c_str(), 8, 46);
   }
   if (r.small) changeAttribute(8, 8, 31, 0x60);
-  if (r.cmd == 33) {
+  if (r.cmd == Cmd::test_marginal_homogeneity) {
     online_help(lex(64));
   } else {
     const std::string status = std::string(lex(310)) + ", " + lex(64);
@@ -378,7 +379,7 @@ int show_statistics(const Result& r) {
   }
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
-    if (r.cmd != 33 && CL == 0 && CH == 63) return 1;
+    if (r.cmd != Cmd::test_marginal_homogeneity && CL == 0 && CH == 63) return 1;
   }
 }
 
@@ -410,7 +411,7 @@ int show_table(const Result& r, int item) {
     const int code = prttab(rlabels(r), clabels(r), r.nr, r.nc, t.get(), nullptr, rm.get(), nullptr, cm.get(),
                             nullptr, &total, &total2, layout, extremes, decimals, lex(301));
     if (code == 62) {
-      if (r.cmd != 33 && !change_format(&extremes, &decimals, &layout)) return 0;
+      if (r.cmd != Cmd::test_marginal_homogeneity && !change_format(&extremes, &decimals, &layout)) return 0;
     } else if (code == 63) {
       return 63;
     } else if (code == 64) {
@@ -448,7 +449,7 @@ int output_menu(int current) {
 // The views of the result; *shown is set once a table was in the viewer.
 // Returns the next command code.
 int hypot_output(const Result& r, bool* shown) {
-  if (r.cmd == 33) {
+  if (r.cmd == Cmd::test_marginal_homogeneity) {
     const int s = show_statistics(r);
     return s == 0 ? 0 : r.cmd;
   }
@@ -529,8 +530,8 @@ int choose_table(int cmd, int* row, int* col, int* nr, int* nc) {
     if (!entry) {
       table_dims(*row, *col, MTR, nr, nc);
       if (*nr < 2 || *nc < 2) entry = 9;
-      else if (cmd >= 31 && *nr != *nc) entry = 203;
-      else if (cmd == 32 && *nr < 3) entry = 300;
+      else if (cmd != Cmd::test_independence && *nr != *nc) entry = 203;
+      else if (cmd == Cmd::test_quasi_symmetry && *nr < 3) entry = 300;
     }
     if (!entry) return 1;
     MTR = 0;
@@ -568,7 +569,7 @@ int run(int cmd) {
   Result r{cmd, row, col, nr, nc, counts.get(), fit.get(), 0, P_NOT_AVAILABLE, 0, 0, ""};
   if (!MTR) r.pair = std::string(V[row]->name) + " x " + V[col]->name;
   centre(2, r.pair);
-  if (cmd == 30) {
+  if (cmd == Cmd::test_independence) {
     char names[18] = {};
     if (!MTR) {
       std::memcpy(names, V[row]->name, 8);
@@ -581,10 +582,10 @@ int run(int cmd) {
       if (write_list(V[row]->U.Q.indep, V[col]->name)) new_regist(row);
       if (write_list(V[col]->U.Q.indep, V[row]->name)) new_regist(col);
     }
-  } else if (cmd == 31) {
+  } else if (cmd == Cmd::test_symmetry) {
     symhyp(obs.get(), nr, fit.get(), &r.df);
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
-  } else if (cmd == 32) {
+  } else if (cmd == Cmd::test_quasi_symmetry) {
     const int it = qsymfit(fit.get(), nr, obs.get(), EPS1, &r.df);
     if (it == -1) return no_memory(cmd);
     if (it == -2) return cmd;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/globals.h"
 #include "database/ref.h"
 #include "platform/video.h"
@@ -216,7 +217,7 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
       order.clear();
     } else if (c == 13) {
       const int k = static_cast<int>(order.size());
-      if (k == 0 && MET == 52) return -3;
+      if (k == 0 && MET == Cmd::data_editor) return -3;
       if (k == 0 && var < 0) return table_choice();
       if (k == 0 && !f.ask && f.min <= 1) return finish({cur});
       if ((k > 0 && k >= f.min) || (f.upto && k >= 1)) return finish(order);
@@ -257,7 +258,7 @@ int select(int screen, int top, int left, int bottom, int right, int row) {
     if (!ifsmth(-1, " ")) return 0;
     const int c = CL, s = CH;
     int next = row;
-    if (c == 13 || (c == 0 && s == 82) || (MET == 42 && (c == ' ' || (c == 0 && s == 75)))) return row;
+    if (c == 13 || (c == 0 && s == 82) || (MET == Cmd::printing && (c == ' ' || (c == 0 && s == 75)))) return row;
     if (c == 0 && (s == 71 || s == 73)) next = top;
     else if (c == 0 && (s == 79 || s == 81)) next = bottom;
     else if (c == 0 && s == 72) next = row > top ? row - 1 : bottom;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
@@ -67,7 +68,7 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
         case 63: accept = true; break;  // F5
         case 72:
         case 80:
-          if (MET == 45) accept = true;
+          if (MET == Cmd::import_text) accept = true;
           break;
         case 0: break;  // a global key handled by ifsmth
         default: warn1(lex(276), 2); break;

@@ -6,6 +6,7 @@
 #include "database/globals.h"
 #include "database/varfile.h"
 #include "platform/codepage.h"
+#include "shell/command_table.h"
 #include "shell/globals.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -61,7 +62,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     // While data are read from disk the database directory cannot change
     // (compared exactly: on this system letter case tells directories
     // apart). The import, export and table directories are free.
-    const bool database = MET == 5 || MET == 8 || MET == 55 || MET == 56 || MET == 60;
+    const bool database = works_on_database(MET);
     if (database && EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
       warn(lex(27));
       if (!ifsmth(-1, " ")) return 0;
@@ -75,7 +76,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
       std::snprintf(path, 80, "%s", p.c_str());
       return 1;
     }
-    if (MET != 5 && MET != 55) {
+    if (MET != Cmd::load_variables && MET != Cmd::delete_variable_files) {
       if (star) p.pop_back();
       std::snprintf(path, 80, "%s", p.c_str());
       return 1;

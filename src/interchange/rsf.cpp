@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/common1.h"
 #include "database/delvar.h"
@@ -124,7 +125,7 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
   online_help(lex(106));
   for (;;) {
     int picked = 0;
-    if (!(EACHREAD && NV > 0 && MET == 5)) {
+    if (!(EACHREAD && NV > 0 && MET == Cmd::load_variables)) {
       char path[80];
       std::snprintf(path, sizeof path, "%s", PATHSD);
       int count = room;

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -126,7 +127,7 @@ int wrsf(int how) {
       return MET;
     }
     const int saved_met = MET;
-    MET = 8;  // keep every catalog line, active or not
+    MET = Cmd::save_variables;  // keep every catalog line, active or not
     int ncat = catread(cat.get());
     MET = saved_met;
     if (ncat < 0) ncat = 0;

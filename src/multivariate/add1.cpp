@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/globals.h"
 #include "multivariate/coran1t.h"
@@ -147,7 +148,7 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
   // Marks or unmarks the current line; true when the list is full.
   auto toggle = [&]() {
     const int k = row - top;
-    if (marks[k] && MET != 16) {
+    if (marks[k] && MET != Cmd::twoway_table) {
       int j = 0;
       for (int i = 0; i < count; ++i)
         if (out[i] != row) out[j++] = out[i];

@@ -36,7 +36,13 @@ constexpr int kAltX = 45, kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68, kCtrlF1 = 94,
 int item_letters[kMaxChildren];
 
 bool valid_node(int n) { return n >= 0 && n < NODES; }
-bool left_opening(int n) { return n == 27 || n == 29; }
+// Nodes 1 to 4 are the headings of the menu bar; items start after them.
+constexpr int kLastHeading = 4;
+// The two submenus whose boxes open to the left of their parent's box
+// (hypothesis tests and evolution hypotheses).
+constexpr int kHypothesisTests = 27, kEvolutionHypotheses = 29;
+
+bool left_opening(int n) { return n == kHypothesisTests || n == kEvolutionHypotheses; }
 bool has_box(int n) { return valid_node(n) && node[n].box >= 0; }
 const MenuBox& box_of(int n) { return win[node[n].box]; }
 
@@ -44,7 +50,7 @@ const MenuBox& box_of(int n) { return win[node[n].box]; }
 // does not end in one. The walk is bounded, so a cyclic file cannot hang it.
 int top_of(int n) {
   for (int steps = 0; valid_node(n) && steps <= NODES; ++steps) {
-    if (n >= 1 && n <= 4) return n;
+    if (n >= 1 && n <= kLastHeading) return n;
     n = node[n].parent;
   }
   return -1;
@@ -88,7 +94,7 @@ void arrow(int row, int col, int character) {
 // side facing the parent's box and pointing into the new box.
 void box_arrow(int n) {
   const MenuBox& b = box_of(n);
-  if (n < 5) {
+  if (n <= kLastHeading) {
     arrow(b.top - 1, b.left, 0x1F);
     return;
   }
@@ -152,7 +158,7 @@ int what_comm() {
 
 void lett_tab() {
   for (int& e : item_letters) e = 0;
-  if (MET < 5 || !valid_node(MET)) return;
+  if (MET <= kLastHeading || !valid_node(MET)) return;
   int p = node[MET].parent;
   if (!valid_node(p)) return;
   for (int i = 0; i < node[p].count && i < kMaxChildren; ++i) {
@@ -221,12 +227,12 @@ int keyask(int parent, int top, int left, int right) {
           }
           if (node[MET].count > 0 && !left_opening(MET)) return MET;
           int t = top_of(parent);
-          if (t >= 1 && t < 4) return t + 1;
+          if (t >= 1 && t < kLastHeading) return t + 1;
           break;
         }
         case kLeft: {
           if (left_opening(MET)) return MET;
-          if (parent > 4 && !left_opening(parent)) {
+          if (parent > kLastHeading && !left_opening(parent)) {
             IND4 = 1;
             if (has_box(MET)) unwr(MET);
             s_deem(top + i, left, right);
@@ -300,7 +306,7 @@ int vers0() {
     s = node[s].parent;
   }
   int p = node[MET].parent;
-  if (MET >= 5 && p > 4) {
+  if (MET > kLastHeading && p > kLastHeading) {
     int gp = node[p].parent;
     int i = index_in_parent(p);
     if (has_box(gp) && i >= 0) {
@@ -312,7 +318,7 @@ int vers0() {
 
   do {
     IND4 = 0;
-    if (MET < 5) return MET;
+    if (MET <= kLastHeading) return MET;
     int parent = node[MET].parent;
     if (!valid_node(parent) || node[parent].count == 0) return 0;
     int top = 0, left = 0, right = 0;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
@@ -413,11 +414,11 @@ void split_path(const std::string& text, std::string& dir, std::string& last) {
   }
 }
 
-void default_wildcard(Panel& pn) { pn.wildcard = MET == 5 ? "*.tvd" : "*.*"; }
+void default_wildcard(Panel& pn) { pn.wildcard = MET == Cmd::load_variables ? "*.tvd" : "*.*"; }
 
 void set_pattern(Panel& pn, const std::string& p) {
   pn.wildcard = lower(p);
-  if (MET == 5 && pn.wildcard != "*.tvd") {
+  if (MET == Cmd::load_variables && pn.wildcard != "*.tvd") {
     pn.wildcard = "*.tvd";
     warn1("wildc is fixed for TAVO data files", 3);
   }
