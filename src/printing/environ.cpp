@@ -15,6 +15,7 @@
 #include "database/common6.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -45,10 +46,6 @@ void printer_device_mode(int* device, int* mode) {
 
 namespace {
 
-// Scan codes of the keys the dialogue reads.
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
-              kIns = 82;
-constexpr int kEnter = 13, kSpace = 32;
 
 constexpr int kTop = 4, kBottom = 12, kLeft = 10;
 constexpr int kFirstRow = 7, kLastRow = 11;
@@ -158,13 +155,13 @@ int prn_menu(const Layout& l) {
   for (;;) {
     write_prn_menu(l, bar, true);
     if (!ifsmth(-1, " ")) return IND4 ? -1 : -2;
-    if (CL == kEnter) return bar;
+    if (CL == key::kEnter) return bar;
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: bar = bar == 0 ? kPrinterModels - 1 : bar - 1; break;
-      case kDown: bar = bar == kPrinterModels - 1 ? 0 : bar + 1; break;
-      case kHome: case kPgUp: bar = 0; break;
-      case kEnd: case kPgDn: bar = kPrinterModels - 1; break;
+      case key::kUp: bar = bar == 0 ? kPrinterModels - 1 : bar - 1; break;
+      case key::kDown: bar = bar == kPrinterModels - 1 ? 0 : bar + 1; break;
+      case key::kHome: case key::kPgUp: bar = 0; break;
+      case key::kEnd: case key::kPgDn: bar = kPrinterModels - 1; break;
       default: break;
     }
   }
@@ -242,18 +239,18 @@ int select1(const Layout& l) {
     if (row == 8) list.show(l);
     else list.clear_prn_menu();
     if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
-    if (CL == kEnter) return MET;
-    if (CL == kSpace) {
+    if (CL == key::kEnter) return MET;
+    if (CL == key::kSpace) {
       if (!act(l, row, list)) return 0;
       continue;
     }
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: row = row == kFirstRow ? kLastRow : row - 1; break;
-      case kDown: row = row == kLastRow ? kFirstRow : row + 1; break;
-      case kHome: case kPgUp: row = kFirstRow; break;
-      case kEnd: case kPgDn: row = kLastRow; break;
-      case kRight: case kIns:
+      case key::kUp: row = row == kFirstRow ? kLastRow : row - 1; break;
+      case key::kDown: row = row == kLastRow ? kFirstRow : row + 1; break;
+      case key::kHome: case key::kPgUp: row = kFirstRow; break;
+      case key::kEnd: case key::kPgDn: row = kLastRow; break;
+      case key::kRight: case key::kIns:
         if (!act(l, row, list)) return 0;
         break;
       default: break;

@@ -29,9 +29,6 @@ constexpr char kScanLetters[] =
     " ";                // 132
 static_assert(sizeof(kScanLetters) - 1 == 133);
 
-constexpr int kEnter = 13, kEsc = 27;
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr int kAltX = 45, kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68, kCtrlF1 = 94, kAltF1 = 104;
 
 int item_letters[kMaxChildren];
 
@@ -199,8 +196,8 @@ int keyask(int parent, int top, int left, int right) {
 
   for (;;) {
     keycode(&CL, &CH);
-    if (CL == kEnter) return MET;
-    if (CL == kEsc) {
+    if (CL == key::kEnter) return MET;
+    if (CL == key::kEsc) {
       IND4 = 1;
       if (has_box(MET)) unwr(MET);
       s_deem(top + i, left, right);
@@ -208,17 +205,17 @@ int keyask(int parent, int top, int left, int right) {
     }
     if (CL == 0) {
       switch (CH) {
-        case kUp:
-        case kDown: {
+        case key::kUp:
+        case key::kDown: {
           s_deem(top + i, left, right);
           if (has_box(MET)) unwr(MET);
-          i = (CH == kDown) ? (i + 1) % p.count : (i + p.count - 1) % p.count;
+          i = (CH == key::kDown) ? (i + 1) % p.count : (i + p.count - 1) % p.count;
           s_light(top + i, left, right);
           MET = p.children[i];
           if (has_box(MET)) draw_box(MET);
           break;
         }
-        case kRight: {
+        case key::kRight: {
           if (left_opening(parent)) {
             IND4 = 1;
             if (has_box(MET)) unwr(MET);
@@ -230,7 +227,7 @@ int keyask(int parent, int top, int left, int right) {
           if (t >= 1 && t < kLastHeading) return t + 1;
           break;
         }
-        case kLeft: {
+        case key::kLeft: {
           if (left_opening(MET)) return MET;
           if (parent > kLastHeading && !left_opening(parent)) {
             IND4 = 1;
@@ -242,30 +239,30 @@ int keyask(int parent, int top, int left, int right) {
           if (t > 1) return t - 1;
           break;
         }
-        case kAltX:
+        case key::kAltX:
           quit();
           break;
-        case kF1: {
+        case key::kF1: {
           char topic[12];
           snprintf(topic, sizeof topic, "%d", MET);
           if (menu_help(topic) < 0) return -1;
           break;
         }
-        case kCtrlF1:
-        case kAltF1:
+        case key::kCtrlF1:
+        case key::kAltF1:
           if (IND1 || get_current_page() != 0) {
             CL = CH = 0;
             return 1;
           }
-          if (menu_help(CH == kCtrlF1 ? "general" : "table") < 0) return -1;
+          if (menu_help(CH == key::kCtrlF1 ? "general" : "table") < 0) return -1;
           break;
-        case kF2:
+        case key::kF2:
           if (f2() == 0) return -1;
           break;
-        case kF3:
+        case key::kF3:
           if (oref() == 0) return -1;
           break;
-        case kF10:
+        case key::kF10:
           CL = CH = 0;
           return 0;
         default: {

@@ -21,25 +21,6 @@ char STR1[81];
 
 namespace {
 
-enum : int {
-  kEnter = 13,
-  kEsc = 27,
-  kAltX = 45,
-  kF1 = 59,
-  kF2 = 60,
-  kF3 = 61,
-  kF9 = 67,
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPgUp = 73,
-  kEnd = 79,
-  kDown = 80,
-  kPgDn = 81,
-  kCtrlF1 = 94,
-  kAltF1 = 104,
-};
-
 // Longest question whose box (two columns of margin each side) fits the
 // screen.
 constexpr int kMaxQuestion = 73;
@@ -68,24 +49,24 @@ void print_done() {
 int global_key(int index, const char* topic) {
   int result = 1;
   switch (CH) {
-    case kAltX:
+    case key::kAltX:
       quit();
       break;
-    case kF1:
-    case kCtrlF1:
-    case kAltF1:
+    case key::kF1:
+    case key::kCtrlF1:
+    case key::kAltF1:
       if (!IND1 && get_current_page() == 0)
-        result = run_help(CH == kF1 ? topic : CH == kCtrlF1 ? "general" : "table");
+        result = run_help(CH == key::kF1 ? topic : CH == key::kCtrlF1 ? "general" : "table");
       break;
-    case kF2:
+    case key::kF2:
       if (IND1) break;
       if (index == -1) result = f2() == 0 ? 0 : 1;
       else if (index >= 0 && index < NV && V[index]) result = ref(V[index]->name) == 0 ? 0 : 1;
       break;
-    case kF3:
+    case key::kF3:
       if (!IND1) result = oref() == 0 ? 0 : 1;
       break;
-    case kF9:
+    case key::kF9:
       if (index < NV) {
         if (prscr(get_current_page())) print_done();
       } else {
@@ -95,7 +76,7 @@ int global_key(int index, const char* topic) {
         if (prtext(line, 1)) warn1(lex(65), 2);
       }
       break;
-    case kF10:
+    case key::kF10:
       result = 0;
       break;
     default:
@@ -155,7 +136,7 @@ int confirm(const char* question, bool yes) {
       result = IND4 ? 27 : 0;
       break;
     }
-    if (CL == kEnter) {
+    if (CL == key::kEnter) {
       result = yes ? 1 : 0;
       break;
     }
@@ -189,7 +170,7 @@ int ifsmth(int index, const char* topic) {
     WRG = 0;
   }
   if (CL != 0) {
-    if (CL == kEsc) {
+    if (CL == key::kEsc) {
       IND4 = 1;
       CL = 0;
       CH = 0;
@@ -215,15 +196,15 @@ int rtext(int alternate, int top, int left, int bottom, int right, int count, co
     if (visible > 0)
       write_text_window(screen, top, left, top + visible - 1, right, lines + static_cast<long>(s) * width);
     if (ifsmth(-1, " ") == 0) return 0;
-    if (CL == kEnter) return 1;
+    if (CL == key::kEnter) return 1;
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: s = std::max(0, s - 1); break;
-      case kDown: s = std::min(last, s + 1); break;
-      case kPgUp: s = std::max(0, s - visible); break;
-      case kPgDn: s = std::min(last, s + visible); break;
-      case kHome: s = 0; break;
-      case kEnd: s = last; break;
+      case key::kUp: s = std::max(0, s - 1); break;
+      case key::kDown: s = std::min(last, s + 1); break;
+      case key::kPgUp: s = std::max(0, s - visible); break;
+      case key::kPgDn: s = std::min(last, s + visible); break;
+      case key::kHome: s = 0; break;
+      case key::kEnd: s = last; break;
       default: break;
     }
   }
