@@ -334,16 +334,16 @@ int choose_forms(bool on_variables) {
       d_write(SCR, s.c_str(), row, 25);
     }
     if (ifsmth(-1, " ") == 0) return IND4 ? -1 : 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (nmarked == 0) marked[nmarked++] = current;
       ARRI[0] = static_cast<int16_t>(marked[0]);
       ARRI[1] = static_cast<int16_t>(nmarked > 1 ? marked[1] : 0);
       return 1;
     }
     if (CL != 0) continue;
-    if (CH == 72) current = current > 6 ? current - 1 : last;
-    else if (CH == 80) current = current < last ? current + 1 : 6;
-    else if (CH == 82) {
+    if (CH == key::kUp) current = current > 6 ? current - 1 : last;
+    else if (CH == key::kDown) current = current < last ? current + 1 : 6;
+    else if (CH == key::kIns) {
       if (nmarked < 2) marked[nmarked++] = current;
       else blah();
     }
@@ -399,7 +399,7 @@ int bicont_display() {
       result = IND4 ? 16 : 0;
       leave = true;
     } else if (code == 1 || code == -1) {
-      if (code == 1 && !MTR && CH == 65) {
+      if (code == 1 && !MTR && CH == key::kF7) {
         // A new column variable with the row variable's number of objects.
         char names[1][9];
         online_help(lex(187));
@@ -499,7 +499,7 @@ int bicont_display() {
       else std::snprintf(title, sizeof title, "%s X %s", V[row]->name, V[col]->name);
       int ok = table_hist3d(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, title,
                             MTR ? lex(492) : V[row]->name, MTR ? lex(493) : V[col]->name, chart_title.c_str());
-      if (ok && profile && CL != 27)
+      if (ok && profile && CL != key::kEsc)
         ok = table_poligons(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, lex(637));
       workarea_set();
       menu(2);
@@ -507,7 +507,7 @@ int bicont_display() {
       if (!ok) {
         result = 0;
         leave = true;
-      } else if (CH == 45) {
+      } else if (CH == key::kAltX) {
         quit();
       }
     }

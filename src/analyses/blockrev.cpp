@@ -26,6 +26,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -230,7 +231,7 @@ int chart(const Run& r, double* t, const char* rl, const char* cl) {
   workarea_set();
   menu(2);
   if (!ok) return 0;
-  if (CH == 45) quit();
+  if (CH == key::kAltX) quit();
   return 1;
 }
 

@@ -276,7 +276,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
         --*n;
         continue;
       }
-      if (CL == 0 && CH == 64) return 1;
+      if (CL == 0 && CH == key::kF6) return 1;
       break;
     }
   }
@@ -379,7 +379,7 @@ int show_statistics(const Result& r) {
   }
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
-    if (r.cmd != Cmd::test_marginal_homogeneity && CL == 0 && CH == 63) return 1;
+    if (r.cmd != Cmd::test_marginal_homogeneity && CL == 0 && CH == key::kF5) return 1;
   }
 }
 
@@ -420,7 +420,7 @@ int show_table(const Result& r, int item) {
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     } else if (code == 0 || code == -1) {
       return 0;
     } else {

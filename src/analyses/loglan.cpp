@@ -19,6 +19,7 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pop_menu.h"
 #include "ui/primit1.h"
@@ -192,7 +193,7 @@ int wait_key(bool f7) {
       if (lla_leave() == kLlaLeave) return -1;
       continue;
     }
-    if (CL == 13 || CL == 27) return CL;
+    if (CL == key::kEnter || CL == key::kEsc) return CL;
     if (CL == 0 && CH == kF5) return 27;
     if (f7 && CL == 0 && CH == kF7) return kF7 << 8;
   }
@@ -305,7 +306,7 @@ int prepare_adv(LlaBench& b) {
       result = IND4 ? kPaneMenu : kLlaRestart;
       break;
     }
-    if (CL == 13 || CL == 27) break;
+    if (CL == key::kEnter || CL == key::kEsc) break;
   }
   del_window(w);
   return result;

@@ -20,6 +20,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -241,7 +242,7 @@ int matrix(const int* vars, int k) {
       const int r = table_hist3d(m.get(), k, k, labels.get(), labels.get(), lex(431), "", "", lex(431));
       workarea_set();
       if (!r) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
       continue;
     }
     if (code == 63) continue;

@@ -17,6 +17,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -159,7 +160,7 @@ int mulcont() {
       if (!ok) {
         result = 0;
         leave = true;
-      } else if (CH == 45) {
+      } else if (CH == key::kAltX) {
         quit();
       }
     } else if (code == 0 || code == -1) {

@@ -300,7 +300,7 @@ int statistics(const Model& m) {
   if (m.small && m.df < 200000) status += lex(241);
   online_help(status.c_str());
   if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
-  return CL == 0 && CH == 63 ? 1 : 2;
+  return CL == 0 && CH == key::kF5 ? 1 : 2;
 }
 
 // The results menu: the chosen row (6 to 13), or 0.
@@ -415,7 +415,7 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, boo
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     }
   }
 }

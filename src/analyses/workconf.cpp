@@ -11,6 +11,7 @@
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pop_menu.h"
 #include "ui/primit1.h"
@@ -276,7 +277,7 @@ int selectconf(LlaBench& b) {
     }
     int toggle = -1;
     int hold = 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (b.marked) {
         const uint16_t set = b.marked;
         t.pending = set;
@@ -293,7 +294,7 @@ int selectconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 9) {
+    if (CL == key::kTab) {
       if (t.nconf > 0) {
         result = kPaneModel;
         break;
@@ -301,7 +302,7 @@ int selectconf(LlaBench& b) {
       beep();
       continue;
     }
-    if (CL == 27) break;
+    if (CL == key::kEsc) break;
     if (CL != 0) {
       const int k = (CL & 0xDF) - 'A';
       if (k >= 0 && k < t.m) {
@@ -313,10 +314,10 @@ int selectconf(LlaBench& b) {
       }
     } else {
       switch (CH) {
-        case 72: b.bar = (b.bar + t.m - 1) % t.m; break;
-        case 80: b.bar = (b.bar + 1) % t.m; break;
-        case 71: case 73: b.bar = 0; break;
-        case 79: case 81: b.bar = t.m - 1; break;
+        case key::kUp: b.bar = (b.bar + t.m - 1) % t.m; break;
+        case key::kDown: b.bar = (b.bar + 1) % t.m; break;
+        case key::kHome: case key::kPgUp: b.bar = 0; break;
+        case key::kEnd: case key::kPgDn: b.bar = t.m - 1; break;
         case kIns: toggle = b.bar; hold = 3; break;
         case kF5: result = kPaneMenu; goto done;
         case kF7:
@@ -361,8 +362,8 @@ int deleteconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 27) break;
-    if (CL == 9) {
+    if (CL == key::kEsc) break;
+    if (CL == key::kTab) {
       result = kPaneConf;
       break;
     }
@@ -415,8 +416,8 @@ int confconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 27) break;
-    if (CL == 9) {
+    if (CL == key::kEsc) break;
+    if (CL == key::kTab) {
       result = kPaneVars;
       break;
     }

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "shell/command_table.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -54,7 +55,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     char buf[81];
     std::snprintf(buf, sizeof buf, "%s", on_screen.c_str());
     if (readwd_long(buf, sizeof buf, 5, 21 + llen, width) != 1) return 0;
-    const bool f5 = CL == 0 && CH == 63;
+    const bool f5 = CL == 0 && CH == key::kF5;
     std::string p(buf);
     if (p == on_screen) p = real;
     else p = pc::cp_to_utf8(reinterpret_cast<const uint8_t*>(p.data()), p.size());

@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/showhelp.h"
 
@@ -346,18 +347,18 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
     bool redraw = false;
     if (CL == 0 || CL == 0xE0) {
       switch (CH) {
-        case 75: nc = (colm + K - 1) % K; break;          // Left
-        case 77: nc = (colm + 1) % K; break;              // Right
-        case 72: nr = (row + R - 1) % R; break;           // Up
-        case 80: nr = (row + 1) % R; break;               // Down
-        case 71: nr = 0; nc = 0; break;                   // Home
-        case 73: nr = 0; nc = K - 1; break;               // PgUp
-        case 79: nr = R - 1; nc = 0; break;               // End
-        case 81: nr = R - 1; nc = K - 1; break;           // PgDn
-        case 68: return 0;                                // F10
-        case 45: return 1;                                // Alt+X: the caller quits
+        case key::kLeft: nc = (colm + K - 1) % K; break;          // Left
+        case key::kRight: nc = (colm + 1) % K; break;              // Right
+        case key::kUp: nr = (row + R - 1) % R; break;           // Up
+        case key::kDown: nr = (row + 1) % R; break;               // Down
+        case key::kHome: nr = 0; nc = 0; break;                   // Home
+        case key::kPgUp: nr = 0; nc = K - 1; break;               // PgUp
+        case key::kEnd: nr = R - 1; nc = 0; break;               // End
+        case key::kPgDn: nr = R - 1; nc = K - 1; break;           // PgDn
+        case key::kF10: return 0;                                // F10
+        case key::kAltX: return 1;                                // Alt+X: the caller quits
         case kSavePictureScan: save_picture(); continue;  // F12
-        case 67: {                                        // F9
+        case key::kF9: {                                        // F9
           hide_cursor(c);
           draw_captions(c, c.col(10));
           print3dh(0, 0, xmax, devmax_y - font2.height);
@@ -365,7 +366,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
           show_cursor(c, row, colm);
           continue;
         }
-        case 59: {                                        // F1
+        case key::kF1: {                                        // F1
           closegraph();
           int h = help("3DChart");
           if (h == -3) warn1(lex(16), 2);
@@ -376,9 +377,9 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
         }
         default: continue;
       }
-    } else if (CL == 13) {
+    } else if (CL == key::kEnter) {
       return 1;
-    } else if (CL == 27) {
+    } else if (CL == key::kEsc) {
       IND4 = 1;
       return 1;
     } else if (CL == '+' || CL == '=') {

@@ -632,7 +632,7 @@ int move_marker(int x, int y, const char* text, int colour) {
     draw_at(cx, cy, true);  // erases leader and label
     int sx = 0, sy = 0;
     bool digit = false;
-    if (CL == 13 || (CL == 0 && CH == 82)) {  // Enter, Ins: accept
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) {  // Enter, Ins: accept
       erase_kb_buffer();
       int rc = 1;
       if (node) {
@@ -645,13 +645,13 @@ int move_marker(int x, int y, const char* text, int colour) {
       help_text(632);
       return rc;
     }
-    if (CL == 27) {  // Esc: back where it was
+    if (CL == key::kEsc) {  // Esc: back where it was
       erase_kb_buffer();
       draw_at(startx, starty, true);
       help_text(632);
       return 1;
     }
-    if (CL == 0 && CH == 68) {  // F10: leave the chart?
+    if (CL == 0 && CH == key::kF10) {  // F10: leave the chart?
       erase_kb_buffer();
       if (graph_yes_no(lex(518)) == 1) return 0;
     } else if (marker_direction(CL, CH, sx, sy, digit)) {
@@ -716,8 +716,8 @@ int graph_yes_no(const char* question) {
     const uint16_t key = pc::read_key();
     CL = key & 0xFF;
     CH = key >> 8;
-    if (CL == 13 || (CL == 0 && CH == 82)) break;
-    if (CL == 27) {
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) break;
+    if (CL == key::kEsc) {
       answer = 0;
       break;
     }

@@ -26,6 +26,7 @@
 #include "shell/tavo.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -376,7 +377,7 @@ int show_map(const CorrRun& run, const Options& o, const int* axes, int k, int s
   const int r = corr_display(map);
   // A quit confirmed on the map (Alt+X) is carried out whatever the map
   // answered.
-  if (CH == 45 && CL == 0) {
+  if (CH == key::kAltX && CL == 0) {
     menu(2);
     quit();
     return 1;

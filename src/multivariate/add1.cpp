@@ -71,7 +71,7 @@ int mselct(int naxes, int maxsel, const char* names, int* out) {
     }
     if (!ifsmth(-1, " ")) return 0;
     const int item = first + cur;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (count == 0) chosen[count++] = item;
       break;
     }
@@ -164,7 +164,7 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
   for (;;) {
     paint(row, true);
     if (!ifsmth(-1, " ")) return 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (count == 0) out[count++] = row;
       return count;
     }

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "shell/globals.h"
 #include "tables/tprint.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/showhelp.h"
@@ -702,8 +703,8 @@ int label_mode(Map& M, bool* closed) {
     CH = key >> 8;
     const bool shift = shift_down() != 0;
     setwrmode(XOR_PUT);
-    if (CL == 27) return leave(1);
-    if (CL == 13 || (CL == 0 && CH == 82)) {
+    if (CL == key::kEsc) return leave(1);
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) {
       int found = 0, fk = -1, fi = -1;
       each_label(M, [&](int kind, int i) {
         const DevPoint p = M.k[kind].px[i];
@@ -728,7 +729,7 @@ int label_mode(Map& M, bool* closed) {
     if (box_key(CL, CH, shift)) continue;
     if (CL != 0) continue;
     switch (CH) {
-      case 83: {  // Del
+      case key::kDel: {  // Del
         bool failed = false;
         each_label(M, [&](int kind, int i) {
           const DevPoint p = M.k[kind].px[i];
@@ -742,7 +743,7 @@ int label_mode(Map& M, bool* closed) {
         if (failed) warn1(lex(16), 3);
         break;
       }
-      case 64:  // F6
+      case key::kF6:  // F6
         f6(M);
         break;
       case kSavePictureScan:  // F12
@@ -750,27 +751,27 @@ int label_mode(Map& M, bool* closed) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         if (M.matrix) break;
         list_points(M, true);
         *closed = true;
         M.flagf8 = true;
         return 1;
-      case 66:  // F8
+      case key::kF8:  // F8
         return leave(1);
-      case 67:  // F9
+      case key::kF9:  // F9
         if (prhead()) {
           setwrmode(COPY_PUT);
           print(0, 0, xmax, corMessage.y + corMessage.height - 1);
           setwrmode(XOR_PUT);
         }
         break;
-      case 68:  // F10
+      case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) return leave(0);
         break;
-      case 59:
-      case 60:
-      case 61:
+      case key::kF1:
+      case key::kF2:
+      case key::kF3:
         help_or_info(CH);
         *closed = true;
         M.flagf8 = true;
@@ -874,14 +875,14 @@ int run_map(Map& M) {
     const bool shift = shift_down() != 0;
     delcursor();
     setwrmode(XOR_PUT);
-    if (CL == 27) {
+    if (CL == key::kEsc) {
       closegraph();
       return 1;
     }
     if (cursor_key(CL, CH, shift)) continue;
     if (CL != 0) continue;
     switch (CH) {
-      case 64:  // F6
+      case key::kF6:  // F6
         f6(M);
         break;
       case kSavePictureScan:  // F12
@@ -889,28 +890,28 @@ int run_map(Map& M) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         if (M.matrix) break;
         list_points(M, false);
         if (!open_chart_graphics()) return -1;
         draw_screen(M);
         break;
-      case 66:  // F8: the label mode, entered at the top of the loop
+      case key::kF8:  // F8: the label mode, entered at the top of the loop
         M.flagf8 = true;
         M.resume = false;
         break;
-      case 67:  // F9
+      case key::kF9:  // F9
         setwrmode(COPY_PUT);
         print(0, 0, xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
-      case 68:  // F10
+      case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) {
           closegraph();
           return 0;
         }
         break;
-      case 45:  // Alt+X
+      case key::kAltX:  // Alt+X
         if (graph_yes_no(lex(question_entry(M)))) {
           closegraph();
           CL = 0;
@@ -918,13 +919,13 @@ int run_map(Map& M) {
           return M.matrix ? 0 : 1;
         }
         break;
-      case 59:
-      case 60:
-      case 61:
+      case key::kF1:
+      case key::kF2:
+      case key::kF3:
         help_or_info(CH);
         if (!open_chart_graphics()) return -1;
         // The variables' information screen of the cursor mode clears the mask.
-        if (!M.matrix && CH == 60) M.mask = 0;
+        if (!M.matrix && CH == key::kF2) M.mask = 0;
         draw_screen(M);
         break;
       default: break;

@@ -345,7 +345,7 @@ int show_derevo(Tree& t, int levels) {
       }
     }
     if (ifsmth(-1, " ") == 0) return 0;
-    if (CL == 13) return MET;
+    if (CL == key::kEnter) return MET;
     if (CL != 0) continue;
     if (CH == key::kF4) return 62;
     if (CH == key::kF7) {

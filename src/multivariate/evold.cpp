@@ -197,7 +197,7 @@ int summary(Test& t) {
   online_help(help.c_str());
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? t.cmd : 0;
-    if (CL == 0 && CH == 63) return 1;
+    if (CL == 0 && CH == key::kF5) return 1;
   }
 }
 
@@ -354,7 +354,7 @@ int view(Test& t, int item) {
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
       continue;
     }
     return 1;

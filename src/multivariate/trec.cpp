@@ -325,8 +325,8 @@ Leave key_loop(Chart& c, char* text) {
     keycode(&cl, &ch);
     CL = cl;
     CH = ch;
-    if (CL == 27) return Leave::Esc;
-    if (CL == 13) {
+    if (CL == key::kEsc) return Leave::Esc;
+    if (CL == key::kEnter) {
       trec_toggle_pin(c.st);
       redraw_traject(c);
       count_due = true;
@@ -335,20 +335,20 @@ Leave key_loop(Chart& c, char* text) {
     if (CL != 0 && CL != 0xE0) continue;
     bool reopen = false;
     switch (CH) {
-      case 75: case 77: case 72: case 80: {
-        const int dt = CH == 75 ? -1 : CH == 77 ? 1 : 0, dc = CH == 80 ? -1 : CH == 72 ? 1 : 0;
+      case key::kLeft: case key::kRight: case key::kUp: case key::kDown: {
+        const int dt = CH == key::kLeft ? -1 : CH == key::kRight ? 1 : 0, dc = CH == key::kDown ? -1 : CH == key::kUp ? 1 : 0;
         if (trec_move(c.st, dt, dc)) {
           if (c.st.filter) redraw_traject(c);
           count_due = true;
         }
         break;
       }
-      case 62:  // F4
+      case key::kF4:  // F4
         trec_toggle_filter(c.st);
         redraw_traject(c);
         count_due = true;
         break;
-      case 63:  // F5
+      case key::kF5:  // F5
         c.counter = !c.counter;
         if (c.counter) {
           draw_counter_box();
@@ -357,23 +357,23 @@ Leave key_loop(Chart& c, char* text) {
           erase_counter_box();
         }
         break;
-      case 64: case 89:  // F6, Shift-F6
+      case key::kF6: case key::kShiftF6:
         trec_clear_pins(c.st);
         redraw_traject(c);
         count_due = true;
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         closegraph();
         show_list(c, text);
         reopen = true;
         break;
-      case 67:  // F9
+      case key::kF9:  // F9
         print(0, 0, xmax, std::min(c.b.y1 + font1.height + 3, ymax));
         break;
       case kSavePictureScan:  // F12
         save_picture();
         break;
-      case 59: {  // F1
+      case key::kF1: {  // F1
         closegraph();
         const int h = help(std::to_string(MET).c_str());
         if (h == -3) warn1(lex(16), 3);
@@ -382,14 +382,14 @@ Leave key_loop(Chart& c, char* text) {
         reopen = true;
         break;
       }
-      case 60: case 61:  // F2, F3
+      case key::kF2: case key::kF3:  // F2, F3
         closegraph();
-        if (CH == 60) f2();
+        if (CH == key::kF2) f2();
         else oref();
         reopen = true;
         break;
-      case 45: closegraph(); return Leave::Quit;
-      case 68: closegraph(); return Leave::F10;
+      case key::kAltX: closegraph(); return Leave::Quit;
+      case key::kF10: closegraph(); return Leave::F10;
       default: break;
     }
     if (reopen) {

@@ -10,6 +10,7 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "shell/tavo.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -43,7 +44,7 @@ int hist() {
     } else if (!IND4) {
       // F10 or Alt-X in the display.
       code = 0;
-      if (CH == 45) {
+      if (CH == key::kAltX) {
         workarea_set();
         quit();
       }

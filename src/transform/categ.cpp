@@ -19,6 +19,7 @@
 #include "shell/globals.h"
 #include "tables/prttab.h"
 #include "transform/transf.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -66,7 +67,7 @@ std::string proposal(double x, int digits) {
 }
 
 // readdub ended by accepting (not by Esc or leaving).
-bool accepted() { return CL == 13 || CL == 9 || (CL == 0 && CH == 63); }
+bool accepted() { return CL == key::kEnter || CL == key::kTab || (CL == 0 && CH == key::kF5); }
 
 struct Interval {
   std::string name, low, high;  // texts as typed

@@ -19,6 +19,7 @@
 #include "database/globals.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -190,7 +191,7 @@ int choose_names(const char* title, const char* names, int count, int max, int t
       saved.restore();
       return 0;
     }
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (n > 0) {
         saved.restore();
         return n;
@@ -207,13 +208,13 @@ int choose_names(const char* title, const char* names, int count, int max, int t
       continue;
     }
     switch (CH) {
-      case 72: if (cur > 0) --cur; else blah(); break;
-      case 80: if (cur < count - 1) ++cur; else blah(); break;
-      case 73: cur = std::max(0, cur - visible); break;
-      case 81: cur = std::min(count - 1, cur + visible); break;
-      case 71: cur = 0; break;
-      case 79: cur = count - 1; break;
-      case 82: {
+      case key::kUp: if (cur > 0) --cur; else blah(); break;
+      case key::kDown: if (cur < count - 1) ++cur; else blah(); break;
+      case key::kPgUp: cur = std::max(0, cur - visible); break;
+      case key::kPgDn: cur = std::min(count - 1, cur + visible); break;
+      case key::kHome: cur = 0; break;
+      case key::kEnd: cur = count - 1; break;
+      case key::kIns: {
         auto* at = std::find(chosen, chosen + n, cur);
         if (at != chosen + n) {
           std::copy(at + 1, chosen + n, at);

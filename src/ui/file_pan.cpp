@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/stred.h"
@@ -551,14 +552,14 @@ int select_disk(Panel& pn) {
     bool take = false, then_path = false;
     if (CL == 0) {
       switch (CH) {
-        case 75: cand = next_shown(cand, -1); break;
-        case 77: cand = next_shown(cand, 1); break;
-        case 71: cand = 0; break;
-        case 79: cand = next_shown(pn.drives, -1); break;
-        case 15: take = then_path = true; break;
+        case key::kLeft: cand = next_shown(cand, -1); break;
+        case key::kRight: cand = next_shown(cand, 1); break;
+        case key::kHome: cand = 0; break;
+        case key::kEnd: cand = next_shown(pn.drives, -1); break;
+        case key::kShiftTab: take = then_path = true; break;
         default: break;
       }
-    } else if (CL == 13 || CL == 9) {
+    } else if (CL == key::kEnter || CL == key::kTab) {
       take = true;
     } else if (std::isalpha(CL)) {
       int d = std::toupper(CL) - 'A';

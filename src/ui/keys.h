@@ -18,7 +18,8 @@ enum Scan : int {
   kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68,
   kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
   kIns = 82, kDel = 83,
-  kCtrlF1 = 94, kAltF1 = 104, kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119,
+  kShiftF6 = 89, kCtrlF1 = 94, kAltF1 = 104,
+  kCtrlLeft = 115, kCtrlRight = 116, kCtrlEnd = 117, kCtrlHome = 119,
   kAlt2 = 121, kAlt7 = 126,
 };
 }  // namespace key
