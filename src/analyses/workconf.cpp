@@ -31,7 +31,6 @@ constexpr Rect kModelBox{40, 6, 74, 11};
 constexpr Rect kConfPane{38, 14, 76, 21};
 constexpr Rect kConfBox{40, 18, 74, 20};
 
-constexpr int kF5 = 63, kF6 = 64, kF7 = 65, kShiftF6 = 89, kIns = 82, kDel = 83;
 
 void put(int row, int col, const std::string& text, int attr) { fastWrite(text.c_str(), row, col, attr); }
 
@@ -318,9 +317,9 @@ int selectconf(LlaBench& b) {
         case key::kDown: b.bar = (b.bar + 1) % t.m; break;
         case key::kHome: case key::kPgUp: b.bar = 0; break;
         case key::kEnd: case key::kPgDn: b.bar = t.m - 1; break;
-        case kIns: toggle = b.bar; hold = 3; break;
-        case kF5: result = kPaneMenu; goto done;
-        case kF7:
+        case key::kIns: toggle = b.bar; hold = 3; break;
+        case key::kF5: result = kPaneMenu; goto done;
+        case key::kF7:
           if (show_table(t, lla_full_mask(t.m)) == 0) {
             result = kLlaLeave;
             goto done;
@@ -368,9 +367,9 @@ int deleteconf(LlaBench& b) {
       break;
     }
     if (CL != 0) continue;
-    if (CH == kF5) break;
-    if (CH == kDel || CH == kF6 || CH == kShiftF6) {
-      if (CH == kShiftF6) {
+    if (CH == key::kF5) break;
+    if (CH == key::kDel || CH == key::kF6 || CH == key::kShiftF6) {
+      if (CH == key::kShiftF6) {
         while (t.nconf > 0) delete_conf(t, t.nconf - 1);
       } else {
         delete_conf(t, t.cur);
@@ -381,7 +380,7 @@ int deleteconf(LlaBench& b) {
       if (t.nconf == 0) break;
       continue;
     }
-    if (CH == kF7) {
+    if (CH == key::kF7) {
       if (show_table(t, t.conf[t.cur].mask) == 0) {
         result = kLlaLeave;
         break;
@@ -422,8 +421,8 @@ int confconf(LlaBench& b) {
       break;
     }
     if (CL != 0) continue;
-    if (CH == kF5) break;
-    if (CH == kF7) {
+    if (CH == key::kF5) break;
+    if (CH == key::kF7) {
       if (show_table(t, t.eff[t.cur_eff]) == 0) {
         result = kLlaLeave;
         break;

@@ -11,6 +11,7 @@
 #include "base/command_codes.h"
 #include "database/globals.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/primit1.h"
 #include "ui/screen.h"
@@ -44,9 +45,9 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
     const int c = CL, s = CH;
     bool accept = false;
     // Any key but a character, Ins or a global key leaves the end.
-    if ((c < 32 || c == 127) && !(c == 0 && (s == 82 || s == 0))) at_end = false;
-    if (c == 27) return kReadCancel;
-    if (c == 13 || c == 9) {
+    if ((c < 32 || c == 127) && !(c == 0 && (s == key::kIns || s == 0))) at_end = false;
+    if (c == key::kEsc) return kReadCancel;
+    if (c == key::kEnter || c == key::kTab) {
       accept = true;
     } else if (c == 0) {
       switch (s) {
@@ -73,7 +74,7 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
         case 0: break;  // a global key handled by ifsmth
         default: warn1(lex(276), 2); break;
       }
-    } else if (c == 8) {
+    } else if (c == key::kBackspace) {
       if (cursor > 0) {
         text.erase(static_cast<size_t>(cursor - 1), 1);
         text += ' ';

@@ -153,8 +153,8 @@ int ref(const char* name) {
       fastText(table[size_t(s + i)].substr(0, 71).c_str(), 18 + i, 1);
     int c = 0, k = 0;
     keycode(&c, &k);
-    if (c == 13) return 1;
-    if (c == 27) {
+    if (c == key::kEnter) return 1;
+    if (c == key::kEsc) {
       IND4 = 1;
       return 0;
     }
@@ -271,16 +271,16 @@ int oref() {
         set_cursor(row, f + 1 + int(std::min<size_t>(typed.size(), 4)));
         int c = 0, s = 0;
         keycode(&c, &s);
-        if (c == 27) return 1;
-        if (c == 0 && s == 68) {
+        if (c == key::kEsc) return 1;
+        if (c == 0 && s == key::kF10) {
           CL = CH = 0;
           return 0;
         }
-        if (c == 0 && s == 67) {
+        if (c == 0 && s == key::kF9) {
           print_screen();
           continue;
         }
-        if (c == 8) {
+        if (c == key::kBackspace) {
           if (!typed.empty()) typed.pop_back();
           continue;
         }
@@ -288,7 +288,7 @@ int oref() {
           typed += char(c);
           continue;
         }
-        if (c != 13 || typed.empty()) continue;
+        if (c != key::kEnter || typed.empty()) continue;
         long obj = std::strtol(typed.c_str(), nullptr, 10);
         if (obj > 32767) {
           ref_warn(lex(81), 2);

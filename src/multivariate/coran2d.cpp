@@ -636,12 +636,12 @@ bool box_key(int cl, int ch, bool shift) {
 // F1, F2, F3 over a chart: graphics are closed and the screen shown.
 void help_or_info(int ch) {
   closegraph();
-  if (ch == 59) {
+  if (ch == key::kF1) {
     const int h = help("15");
     if (h == -3) warn1(lex(16), 3);
     else if (h == -2) warn1(lex(36), 3);
     else if (h < 0) warn1(lex(35), 3);
-  } else if (ch == 60) {
+  } else if (ch == key::kF2) {
     f2();
   } else {
     oref();

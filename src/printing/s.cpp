@@ -105,9 +105,9 @@ bool ask_name(char* name) {
     outText(helpArea, LEFT_TEXT, line.c_str());
     const uint16_t key = pc::read_key();
     const int ch = key & 0xFF;
-    if (ch == 13) break;
-    if (ch == 27 || key == 0x4400) return false;
-    if (ch == 8) {
+    if (ch == key::kEnter) break;
+    if (ch == key::kEsc || key == 0x4400) return false;
+    if (ch == key::kBackspace) {
       if (!typed.empty()) typed.pop_back();
     } else if (ch != 0 && typed.size() < 8) {
       typed += static_cast<char>(ch);

@@ -453,9 +453,9 @@ bool read_places(int row, int col, int first, int* value) {
       return true;
     }
     if (c == key::kEsc) return false;
-    if (c == 8 && !text.empty()) text.pop_back();
+    if (c == key::kBackspace && !text.empty()) text.pop_back();
     else if (((c >= '0' && c <= '9') || (c == '-' && text.empty())) && text.size() < 3) text += static_cast<char>(c);
-    else if (c != 8) beep();
+    else if (c != key::kBackspace) beep();
   }
 }
 

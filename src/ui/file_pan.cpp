@@ -761,7 +761,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
         default:
           break;
       }
-    } else if (c == 13) {
+    } else if (c == key::kEnter) {
       const PanelEntry* e = pn.current();
       if (!e) continue;
       if (e->dir()) {
@@ -798,7 +798,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
       std::snprintf(names[0], 13, "%s", e->name.c_str());
       *count = 1;
       return 1;
-    } else if (c == 9) {
+    } else if (c == key::kTab) {
       int r = edit_path(pn, path, names, count, want_files);
       if (r == 10) return 1;
       if (r == 11) {

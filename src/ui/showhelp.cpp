@@ -90,7 +90,7 @@ int help(const char* topic) {
   for (;;) {
     int c = 0, k = 0;
     keycode(&c, &k);
-    if (c == 27 || c == ' ') break;
+    if (c == key::kEsc || c == ' ') break;
     if (c != 0) continue;
     int before = s;
     switch (k) {

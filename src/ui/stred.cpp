@@ -65,8 +65,8 @@ int stredit(char** text, int row, int left, int right) {
     if (insert) set_big_cursor(); else restore_cursor();
     const int key = agetch();
     const int c = key & 0xFF, scan = (key >> 8) & 0xFF;
-    if (c == 13 || c == 27 || c == 9 || (c == 0 && scan == 15)) {
-      finish = c == 13 ? 0x1C0D : c == 27 ? 0x011B : c == 9 ? 0x0F09 : 0x0F00;
+    if (c == key::kEnter || c == key::kEsc || c == key::kTab || (c == 0 && scan == key::kShiftTab)) {
+      finish = c == key::kEnter ? 0x1C0D : c == key::kEsc ? 0x011B : c == key::kTab ? 0x0F09 : 0x0F00;
       break;
     }
     if (c == 0) {
@@ -116,7 +116,7 @@ int stredit(char** text, int row, int left, int right) {
       }
       continue;
     }
-    if (c == 8) {  // Backspace
+    if (c == key::kBackspace) {  // Backspace
       if (cursor > 0) {
         std::memmove(t + cursor - 1, t + cursor, static_cast<size_t>(len - cursor + 1));
         t[len - 1] = ' ';
