@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -396,7 +397,7 @@ int bicont_display() {
                             &b.total, layout, extremes, decimals, lex(MTR ? 301 : 188));
     bool leave = false;
     if (code == 0) {
-      result = IND4 ? 16 : 0;
+      result = IND4 ? Cmd::twoway_table : 0;
       leave = true;
     } else if (code == 1 || code == -1) {
       if (code == 1 && !MTR && CH == key::kF7) {
@@ -427,7 +428,7 @@ int bicont_display() {
         }
         continue;
       }
-      result = code == -1 ? 0 : 16;
+      result = code == -1 ? 0 : Cmd::twoway_table;
       leave = true;
     } else if (code == 62) {
       int lay = layout;

@@ -14,6 +14,7 @@
 
 #include "analyses/bicont.h"
 #include "analyses/quasiblk.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -185,7 +186,7 @@ void conttb1(double* table, int row, int col, int ready, int nr, int nc, int obj
 
 namespace {
 
-constexpr int kCmd = 19;
+constexpr int kCmd = Cmd::block_structure;
 
 // The refusal after a memory shortage: the next command code.
 int no_memory() {

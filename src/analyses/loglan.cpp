@@ -10,6 +10,7 @@
 #include "analyses/fitting1.h"
 #include "analyses/llad.h"
 #include "analyses/workconf.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -28,9 +29,8 @@
 
 namespace {
 
-constexpr int kCommand = 28;
+constexpr int kCommand = Cmd::loglinear;
 constexpr int kMenuLeft = 29, kMenuTop = 6;
-constexpr int kF5 = 63, kF7 = 65;
 const char kDoubleFrame[9] = "\xC9\xBB\xCD\xC8\xBC\xCD\xBA\xBA";
 
 // The order model's k persists for the run, as the fitting settings do.
@@ -194,8 +194,8 @@ int wait_key(bool f7) {
       continue;
     }
     if (CL == key::kEnter || CL == key::kEsc) return CL;
-    if (CL == 0 && CH == kF5) return 27;
-    if (f7 && CL == 0 && CH == kF7) return kF7 << 8;
+    if (CL == 0 && CH == key::kF5) return 27;
+    if (f7 && CL == 0 && CH == key::kF7) return key::kF7 << 8;
   }
 }
 
@@ -224,7 +224,7 @@ int fit_progr(LlaBench& b) {
     online_help(lex(212));
     int key = wait_key(false);
     if (key == -1) result = kLlaLeave;
-    if (key == 13 && results) {
+    if (key == key::kEnter && results) {
       clear_window(w);
       fast_write_window(w, 1, 1, 0, lex(565));
       char num[16];
@@ -244,7 +244,7 @@ int fit_progr(LlaBench& b) {
           result = kLlaLeave;
           break;
         }
-        if (key != (kF7 << 8)) break;
+        if (key != (key::kF7 << 8)) break;
         int16_t var[kLlaMaxVars], g[kLlaMaxVars], vars[kLlaMaxVars];
         const LlaView view = lla_view(t, var, g);
         for (int k = 0; k < t.m; ++k) vars[k] = var[k];

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analyses/bicont.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -159,7 +160,7 @@ int two_way(int row, int col) {
   online_help(lex(64));
   while (ifsmth(-1, " ")) {
   }
-  return IND4 ? 17 : 0;
+  return IND4 ? Cmd::association : 0;
 }
 
 // Hand a k x k matrix and its labels over as the ready-made table.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kCommand = 14;
+constexpr int kCommand = Cmd::multiway_table;
 
 int no_memory() {
   warn(lex(16));

@@ -194,5 +194,5 @@ int wrsf(int how) {
     warn1(lex(65), 4);
     workarea_set();
   }
-  return 8;
+  return Cmd::save_variables;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int kCode = 15;
+constexpr int kCode = Cmd::correspondence;
 constexpr int kWidth = 80;
 
 // What one pass of the menu was asked for.

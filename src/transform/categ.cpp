@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -53,7 +54,7 @@ int categorize(const double* x, int n, const double (*iv)[2], int k, int* out, d
 
 namespace {
 
-constexpr int kCommand = 21;
+constexpr int kCommand = Cmd::categorise;
 constexpr int kAttr = 0x17;
 
 // A bound's proposal: the value written in `digits` characters.

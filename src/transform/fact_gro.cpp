@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -63,7 +64,7 @@ void group_means(const int* vars, int f, int factor, int w, int n, int* count, d
 namespace {
 
 constexpr int kMaxChosen = 5;
-constexpr int kCode = 26;
+constexpr int kCode = Cmd::factor_grouping;
 
 // The code after a refused allocation.
 int no_memory() {

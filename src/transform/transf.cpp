@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -358,7 +359,7 @@ int build_condition(char (*names)[9], Condition& c) {
 
 // Selection (deletion set: deletion) of the objects of a condition.
 int objects_command(bool deletion) {
-  const int cmd = deletion ? 23 : 22;
+  const int cmd = deletion ? Cmd::delete_objects : Cmd::select_objects;
   workarea_set();
   int code = cmd;
   if (!object_checks(cmd, true, &code)) return code;
