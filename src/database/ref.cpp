@@ -92,19 +92,6 @@ void ref_help(const char* text) {
   fastText(t.c_str(), 25, (72 - int(t.size())) / 2 + 8);
 }
 
-void ref_warn(const char* text, int seconds) {
-  // The box always fits the screen: longer texts are cut.
-  std::string t = std::string(text ? text : "").substr(0, 74);
-  int w = int(t.size()) + 1;
-  int d = 40 - w / 2;
-  SavedRect saved(12, d - 2, 14, d + w + 1);
-  set_window_attr(12, d - 1, 14, d + w, 0, 5, 0);
-  frame(12, d - 1, 14, d + w);
-  fastText(t.c_str(), 13, d + 1);
-  beep();
-  honatick(seconds);
-}
-
 int ref(const char* name) {
   int idx = searchname(name);
   if (idx < 0) return 1;

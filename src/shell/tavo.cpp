@@ -11,6 +11,7 @@
 #include "database/_alloc.h"
 #include "database/common5.h"
 #include "database/globals.h"
+#include "database/ref.h"
 #include "graphics/graph.h"
 #include "platform/dos.h"
 #include "platform/video.h"
@@ -19,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/vers0.h"
+#include "ui/global_keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -123,6 +125,29 @@ bool works_on_database(int code) {
 
 bool is_command_code(int code) { return find_command(code) != nullptr; }
 
+namespace {
+
+void quit_key() { quit(); }
+
+// F2 describes all variables in a dialogue on none, else the dialogue's
+// own variable.
+int describe_variables(int index) {
+  if (index == -1) return f2();
+  if (index >= 0 && index < NV && V[index]) return ref(V[index]->name);
+  return 1;
+}
+
+}  // namespace
+
+void register_global_keys() {
+  GlobalKeys keys;
+  keys.quit = quit_key;
+  keys.describe_variables = describe_variables;
+  keys.show_objects = oref;
+  keys.hot_key = what_comm;
+  set_global_keys(keys);
+}
+
 void menu(int level) {
   if (level < 1 || level > 4) return;
   wt();
@@ -166,6 +191,7 @@ void command_pass() {
 }
 
 int tavo_main() {
+  register_global_keys();
   ADAPTER = pc::video_mode() == 7 ? 2 : 0;
   SCR = SCR1 = SCR2 = pc::text_page();
   if (INSTALL_DIR[0] == '\0') {

@@ -6,12 +6,10 @@
 #include <cstring>
 
 #include "database/globals.h"
-#include "database/ref.h"
 #include "platform/ports.h"
-#include "shell/commands.h"
 #include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -20,6 +18,8 @@
 char STR1[81];
 
 namespace {
+
+GlobalKeys registered_keys;
 
 // Longest question whose box (two columns of margin each side) fits the
 // screen.
@@ -50,7 +50,7 @@ int global_key(int index, const char* topic) {
   int result = 1;
   switch (CH) {
     case key::kAltX:
-      quit();
+      if (global_keys().quit) global_keys().quit();
       break;
     case key::kF1:
     case key::kCtrlF1:
@@ -59,12 +59,11 @@ int global_key(int index, const char* topic) {
         result = run_help(CH == key::kF1 ? topic : CH == key::kCtrlF1 ? "general" : "table");
       break;
     case key::kF2:
-      if (IND1) break;
-      if (index == -1) result = f2() == 0 ? 0 : 1;
-      else if (index >= 0 && index < NV && V[index]) result = ref(V[index]->name) == 0 ? 0 : 1;
+      if (!IND1 && global_keys().describe_variables)
+        result = global_keys().describe_variables(index) == 0 ? 0 : 1;
       break;
     case key::kF3:
-      if (!IND1) result = oref() == 0 ? 0 : 1;
+      if (!IND1 && global_keys().show_objects) result = global_keys().show_objects() == 0 ? 0 : 1;
       break;
     case key::kF9:
       if (index < NV) {
@@ -80,7 +79,8 @@ int global_key(int index, const char* topic) {
       result = 0;
       break;
     default:
-      if (what_comm() >= 0) return 0;  // hot key: CL and CH stay for the loop
+      // A hot key: CL and CH stay for the command loop.
+      if (global_keys().hot_key && global_keys().hot_key() >= 0) return 0;
       return 1;                        // a key for the dialogue itself
   }
   CL = 0;
@@ -160,6 +160,10 @@ int confirm(const char* question, bool yes) {
 }
 
 }  // namespace
+
+void set_global_keys(const GlobalKeys& keys) { registered_keys = keys; }
+
+const GlobalKeys& global_keys() { return registered_keys; }
 
 int ifsmth(int index, const char* topic) {
   IND4 = 0;

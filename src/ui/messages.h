@@ -17,6 +17,8 @@ void blah();
 void warn(const char* text);
 void warn1(const char* text, int seconds);
 void wrn_prn(const char* text, int seconds);
+// The warning box over an information screen: stays `seconds` or until a key.
+void ref_warn(const char* text, int seconds);
 int ifsmth(int index, const char* topic);
 int yes_no(const char* question);
 int no_yes(const char* question);
