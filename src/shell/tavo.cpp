@@ -14,6 +14,7 @@
 #include "database/ref.h"
 #include "graphics/graph.h"
 #include "platform/dos.h"
+#include "platform/ports.h"
 #include "platform/video.h"
 #include "shell/command_table.h"
 #include "shell/commands.h"
@@ -198,6 +199,7 @@ int tavo_main() {
     std::string cwd = pc::getcwd_native();
     snprintf(INSTALL_DIR, sizeof INSTALL_DIR, "%s", cwd.c_str());
   }
+  pc::set_install_dir(INSTALL_DIR);
   SCR3 = static_cast<unsigned char*>(_calloc(4096, 1, "tavo", __LINE__));
   PSCRBUFFER = SCR3 ? static_cast<unsigned char*>(_calloc(4096, 1, "tavo", __LINE__)) : nullptr;
   if (!SCR3 || !PSCRBUFFER) {
