@@ -1,7 +1,6 @@
 // File choice of the exchange commands.
 #include "interchange/pickfile.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -17,8 +16,7 @@ namespace {
 bool is_directory(const std::string& path) {
   std::string native;
   if (!pc::map_path(path, native)) return false;
-  struct stat st;
-  return ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return pc::is_directory(pc::resolve_ci(native));
 }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }

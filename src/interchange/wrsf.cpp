@@ -1,9 +1,7 @@
 // Command 8 (and the save at quit): saving active variables into the
 // database directory, or the ready-made table into a table file when there
 // are no variables.
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,18 +26,6 @@
 
 namespace {
 
-// Create every missing directory of a native path.
-bool make_dirs(const std::string& path) {
-  std::string cur;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!cur.empty() && cur != "/" && ::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    if (i < path.size()) cur += path[i];
-  }
-  return true;
-}
-
 // The directory question with the catalog check: 1 ready, 0 left.
 int ask_directory() {
   for (;;) {
@@ -56,7 +42,7 @@ int ask_directory() {
     if (answer == 27) return 0;
     if (answer != 1) continue;
     std::string native;
-    if (pc::map_path(PATHSD, native) && make_dirs(pc::resolve_ci(native))) {
+    if (pc::map_path(PATHSD, native) && pc::make_dirs(pc::resolve_ci(native))) {
       if (FILE* f = pc::fopen_dos(cat_path(), "ab")) {
         std::fclose(f);
         return 1;
@@ -75,8 +61,7 @@ int save_table() {
   std::string p(path);
   // A directory gets the default table name.
   std::string native;
-  struct stat st{};
-  if (pc::map_path(p, native) && ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (pc::map_path(p, native) && pc::is_directory(pc::resolve_ci(native)))
     p = pc::join(p, "TABLE.TAB");
   const size_t cut = p.find_last_of("/\\");
   std::snprintf(PATHTAB, sizeof PATHTAB, "%s", cut == std::string::npos ? "." : p.substr(0, cut).c_str());

@@ -3,8 +3,6 @@
 // every change takes effect at once.
 #include "printing/environ.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "database/common6.h"
+#include "platform/dos.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "ui/keys.h"
@@ -171,12 +170,11 @@ int prn_menu(const Layout& l) {
 // not left behind by the test.
 bool can_append(const char* name) {
   if (!name[0]) return false;
-  struct stat st{};
-  const bool existed = ::stat(name, &st) == 0;
+  const bool existed = pc::file_exists(name);
   FILE* f = std::fopen(name, "ab");
   if (!f) return false;
   const bool ok = std::fclose(f) == 0;
-  if (!existed) ::unlink(name);
+  if (!existed) std::remove(name);
   return ok;
 }
 

@@ -4,11 +4,6 @@
 // program's own files.
 #include "ui/file_pan.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -237,8 +232,7 @@ int drive_of(const std::string& dir) {
     if (!pc::drive_exists(d)) continue;
     std::string root = pc::drive_root(d);
     if (root.empty()) continue;
-    char real[PATH_MAX];
-    if (realpath(root.c_str(), real)) root = real;
+    if (std::string real = pc::real_path(root); !real.empty()) root = real;
     if (root.size() > best_len && dir.compare(0, root.size(), root) == 0 &&
         (dir.size() == root.size() || dir[root.size()] == '/')) {
       best = d;
@@ -373,10 +367,8 @@ bool resolve_dir(const Panel& pn, const std::string& typed, std::string& out) {
     native = t[0] == '/' ? t : pn.cur_dir + t;
   }
   native = pc::resolve_ci(native);
-  char real[PATH_MAX];
-  if (!realpath(native.c_str(), real)) return false;
-  struct stat st;
-  if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const std::string real = pc::real_path(native);
+  if (real.empty() || !pc::is_directory(real)) return false;
   out = real;
   if (out.back() != '/') out += '/';
   return true;
@@ -575,12 +567,11 @@ int select_disk(Panel& pn) {
     }
     if (cand != pn.drive) {
       std::string root = pc::drive_root(cand);
-      char real[PATH_MAX];
-      if (root.empty() || !realpath(root.c_str(), real)) {
+      std::string d = root.empty() ? std::string() : pc::real_path(root);
+      if (d.empty()) {
         warn1(lex(647), 3);
         continue;
       }
-      std::string d = real;
       if (d.back() != '/') d += '/';
       if (!enter_dir(pn, d)) return -1;
     }
@@ -669,8 +660,8 @@ int file_panel(char* path, char (*names)[13], int* count) {
   pn.drives = std::min(pc::last_drive() + 1, 14);
   pn.two_floppies = pc::drive_exists(1);
   {
-    char real[PATH_MAX];
-    if (!realpath(pn.caller_dir.c_str(), real)) {
+    const std::string real = pc::real_path(pn.caller_dir);
+    if (real.empty()) {
       warn1(lex(645), 3);
       return -1;
     }
