@@ -96,14 +96,14 @@ int highest_order(const LlaTable& t) {
 // Returns the new index.
 int browse_move(int cur, int count, int rows, int scan) {
   switch (scan) {
-    case 72: return cur > 0 ? cur - 1 : cur;
-    case 80: return cur + 1 < count ? cur + 1 : cur;
-    case 75: return cur - rows >= 0 ? cur - rows : cur;
-    case 77: return cur + rows < count ? cur + rows : (cur / rows < (count - 1) / rows ? count - 1 : cur);
-    case 71: return 0;
-    case 79: return count - 1;
-    case 73: return cur - rows >= 0 ? cur - rows : 0;
-    case 81: return cur + rows < count ? cur + rows : count - 1;
+    case key::kUp: return cur > 0 ? cur - 1 : cur;
+    case key::kDown: return cur + 1 < count ? cur + 1 : cur;
+    case key::kLeft: return cur - rows >= 0 ? cur - rows : cur;
+    case key::kRight: return cur + rows < count ? cur + rows : (cur / rows < (count - 1) / rows ? count - 1 : cur);
+    case key::kHome: return 0;
+    case key::kEnd: return count - 1;
+    case key::kPgUp: return cur - rows >= 0 ? cur - rows : 0;
+    case key::kPgDn: return cur + rows < count ? cur + rows : count - 1;
     default: return cur;
   }
 }

@@ -51,24 +51,24 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
       accept = true;
     } else if (c == 0) {
       switch (s) {
-        case 71: cursor = 0; break;
-        case 75: if (cursor > 0) --cursor; else blah(); break;
-        case 77: if (cursor < capacity - 1) ++cursor; else blah(); break;
-        case 79: {
+        case key::kHome: cursor = 0; break;
+        case key::kLeft: if (cursor > 0) --cursor; else blah(); break;
+        case key::kRight: if (cursor < capacity - 1) ++cursor; else blah(); break;
+        case key::kEnd: {
           int e = capacity;
           while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
           cursor = e < capacity ? e : capacity - 1;
           break;
         }
-        case 82: insert = !insert; break;
-        case 83:
+        case key::kIns: insert = !insert; break;
+        case key::kDel:
           text.erase(static_cast<size_t>(cursor), 1);
           text += ' ';
           touched = true;
           break;
-        case 63: accept = true; break;  // F5
-        case 72:
-        case 80:
+        case key::kF5: accept = true; break;  // F5
+        case key::kUp:
+        case key::kDown:
           if (MET == Cmd::import_text) accept = true;
           break;
         case 0: break;  // a global key handled by ifsmth

@@ -147,15 +147,15 @@ int ref(const char* name) {
     }
     if (c != 0) continue;
     switch (k) {
-      case 68:
+      case key::kF10:
         CL = CH = 0;
         return 0;
-      case 72: s = std::max(0, s - 1); break;
-      case 80: s = std::min(last, s + 1); break;
-      case 73: s = std::max(0, s - kTableRows); break;
-      case 81: s = std::min(last, s + kTableRows); break;
-      case 67: print_screen(); break;
-      case 45:
+      case key::kUp: s = std::max(0, s - 1); break;
+      case key::kDown: s = std::min(last, s + 1); break;
+      case key::kPgUp: s = std::max(0, s - kTableRows); break;
+      case key::kPgDn: s = std::min(last, s + kTableRows); break;
+      case key::kF9: print_screen(); break;
+      case key::kAltX:
         saved->restore();
         quit();
         return 0;
