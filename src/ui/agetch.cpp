@@ -3,8 +3,8 @@
 // poll for Esc between their passes.
 #include <cstdint>
 
+#include "base/lexicon.h"
 #include "platform/keyboard.h"
-#include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/command_state.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "base/screen_state.h"
 #include "database/globals.h"
 #include "platform/ports.h"
-#include "shell/globals.h"
 #include "tables/tprint.h"
 #include "ui/global_keys.h"
 #include "ui/keys.h"

@@ -9,11 +9,13 @@
 #include <cstring>
 
 #include "base/command_codes.h"
+#include "base/command_state.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
 #include "database/_alloc.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -697,39 +699,39 @@ int file_panel(char* path, char (*names)[13], int* count) {
     const int n = pn.entries;
     if (c == 0) {
       switch (s) {
-        case 72:  // Up
+        case key::kUp:
           if (pn.cursor > 0) --pn.cursor;
           else if (pn.top > 0) --pn.top;
           break;
-        case 80:  // Down
+        case key::kDown:
           if (pn.cursor < pn.last_slot) ++pn.cursor;
           else if (pn.top + pn.cursor < n - 1) ++pn.top;
           break;
-        case 75:
+        case key::kLeft:
           if (pn.cursor - 11 >= 0) pn.cursor -= 11;
           break;
-        case 77:
+        case key::kRight:
           if (pn.cursor + 11 <= pn.last_slot) pn.cursor += 11;
           else if (pn.cursor / 11 < pn.last_slot / 11) pn.cursor = pn.last_slot;
           break;
-        case 73:  // PgUp
+        case key::kPgUp:
           pn.cursor = 0;
           if (pn.top > 0) pn.top = pn.top >= kSlots ? pn.top - pn.last_slot : 0;
           break;
-        case 81:  // PgDn
+        case key::kPgDn:
           pn.cursor = pn.last_slot;
           if (n > kSlots && pn.top < n - kSlots)
             pn.top = pn.top + 66 >= n ? n - kSlots : pn.top + pn.last_slot;
           break;
-        case 71:
+        case key::kHome:
           pn.cursor = 0;
           if (pn.top != 0 && n > kSlots) pn.top = 0;
           break;
-        case 79:
+        case key::kEnd:
           pn.cursor = pn.last_slot;
           if (n > kSlots && pn.top != n - kSlots) pn.top = n - kSlots;
           break;
-        case 82: {  // Ins
+        case key::kIns: {
           if (!want_files) {
             if (!return_path(pn, pn.cur_dir, path)) break;
             names[0][0] = '\0';
@@ -742,7 +744,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
           if (pn.index() < n - 1) synthetic = 80 << 8;
           break;
         }
-        case 15: {  // Shift-Tab: the drive line
+        case key::kShiftTab: {  // Shift-Tab: the drive line
           int r = select_disk(pn);
           if (r < 0) return -1;
           if (r == 2) synthetic = 0x0F09;

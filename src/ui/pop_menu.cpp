@@ -5,7 +5,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 

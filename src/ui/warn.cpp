@@ -5,9 +5,9 @@
 #include <new>
 #include <string>
 
+#include "base/lexicon.h"
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
-#include "shell/globals.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
