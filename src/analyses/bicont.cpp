@@ -389,7 +389,7 @@ int bicont_display() {
     return 0;
   }
   std::string chart_title = lex(189);
-  int result = 16;
+  int result = Cmd::twoway_table;
   for (;;) {
     const int layout = (two ? layout_kind + 1 : layout_kind) * 100 + (whole1 == 1 ? 10 : 0) + (whole2 == 1 ? 1 : 0);
     const int code = prttab(MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, nr, nc, a.t.get(),

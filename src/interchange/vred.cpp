@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -638,7 +639,7 @@ int vred() {
   st.nums = nullptr;
   st.ncol = 0;
   if (result == -1) {
-    if (quit() != 0) result = 52;
+    if (quit() != 0) result = Cmd::data_editor;
   }
   return result;
 }

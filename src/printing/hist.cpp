@@ -2,6 +2,7 @@
 // shown and changed in graphics mode until the choice is cancelled.
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"
@@ -16,7 +17,7 @@
 
 int hist() {
   char names[3][9] = {};
-  int code = 20;
+  int code = Cmd::histograms;
   for (;;) {
     workarea_set();
     online_help(lex(1));
