@@ -265,7 +265,7 @@ bool allocate_under(Chart& c) {
 Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   Hist3dLayout L{};
   const int w1 = font1.width, h1 = font1.height, h2 = font2.height;
-  L.Yb = ymax - 3 * h1 - 2 * h2;
+  L.Yb = graph::ymax - 3 * h1 - 2 * h2;
   L.Xl = 9 * w1 + h1;
   L.stripy = 2 * h2 - h1 / 2 - 1;
   L.striph = h1 + 2;
@@ -274,7 +274,7 @@ Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   L.D = R * L.m;
   L.S = R * L.m * 4 / 3;
   L.H = L.A - L.A / 2;
-  L.u = K > 0 ? (xmax - L.Xl - L.S - w1 * namelen) / K : 0;
+  L.u = K > 0 ? (graph::xmax - L.Xl - L.S - w1 * namelen) / K : 0;
   L.T = K * L.u;
   L.r = L.m * 4 / 3;
   L.p = thickness * L.u / 10 / 2;
@@ -315,8 +315,8 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
     return -1;
   }
   for (int i = 0; i < R; ++i) c.namelen = std::max(c.namelen, int(field_name(rownames, i).size()));
-  devmax_x = xmax;
-  devmax_y = ymax;
+  devmax_x = graph::xmax;
+  devmax_y = graph::ymax;
   c.L = hist3d_layout(R, K, c.namelen, c.thickness);
   if (!c.L.fits) {
     warn1(lex(42), 3);
@@ -361,7 +361,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
         case key::kF9: {                                        // F9
           hide_cursor(c);
           draw_captions(c, c.col(10));
-          print3dh(0, 0, xmax, devmax_y - font2.height);
+          print3dh(0, 0, graph::xmax, devmax_y - font2.height);
           draw_captions(c, c.captioncolor);
           show_cursor(c, row, colm);
           continue;

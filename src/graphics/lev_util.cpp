@@ -792,8 +792,8 @@ int max_int_arr(const short* values, int n) {
 }
 
 bool open_chart_graphics() {
-  driver = DETECT;
-  initgraph(&driver, &mode, "");
+  graph::driver = DETECT;
+  initgraph(&graph::driver, &graph::mode, "");
   const int rc = graphresult();
   if (rc != grOk) {
     const std::string msg = std::string("Graphics error: ") + grapherrormsg(rc);

@@ -401,7 +401,7 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
       case key::kHome: point = 0; break;                         // Home
       case key::kEnd: point = c - 1; break;                     // End
       case key::kF9:                                           // F9
-        print(0, 0, xmax, devmax_y - font2.height);
+        print(0, 0, graph::xmax, devmax_y - font2.height);
         break;
       case kSavePictureScan: save_picture(); break;      // F12
       case key::kF1: {                                         // F1

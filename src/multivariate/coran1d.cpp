@@ -264,7 +264,7 @@ void draw_screen(Display& D) {
   outtextxy(devmax_x - font2.width, D.Y + 6 * h1, cap);
   setFont(font1);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  const int rb = rcircle * 3 / 2, x2 = 2 * rcircle;
+  const int rb = graph::rcircle * 3 / 2, x2 = 2 * graph::rcircle;
   for (int kind = 0; kind < 3; ++kind) {
     const Kind& d = D.k[kind];
     setcolor(d.colour);
@@ -275,7 +275,7 @@ void draw_screen(Display& D) {
         line(x - x2, D.Y + x2, x + x2, D.Y - x2);
       } else {
         putpixel(x, D.Y, d.colour);
-        circle(x, D.Y, kind == kObj ? rcircle : rb);
+        circle(x, D.Y, kind == kObj ? graph::rcircle : rb);
       }
     }
   }
@@ -547,7 +547,7 @@ int run(Display& D) {
         break;
       case key::kF9:  // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
       case key::kF10:  // F10
@@ -639,7 +639,7 @@ int coran1d(const double* objects, const double* categories, const double* suppl
     const double* blocks[3] = {nullptr, categories, supplementary};
     for (int kind = 0; kind < 3; ++kind) {
       Kind& d = D.k[kind];
-      d.colour = colors[kind];
+      d.colour = graph::colors[kind];
       d.present = kind == kObj ? nobj > 0 : kind == kCat ? ncat > 0 : nsup > 0;
       for (int i = 0; i < d.n; ++i) {
         if (kind != kObj) d.px[i] = axis_pixel(blocks[kind][i], min, D.scale);

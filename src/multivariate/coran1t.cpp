@@ -175,7 +175,7 @@ void draw_screen(Display& D) {
   outtextxy(devmax_x - font2.width, D.Y + 6 * h1, cap);
   setFont(font1);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  const int r = rcircle * 3 / 2, x2 = 2 * rcircle;
+  const int r = graph::rcircle * 3 / 2, x2 = 2 * graph::rcircle;
   const Side& rows = D.s[kRows];
   setcolor(rows.colour);
   for (int i = 0; i < rows.n; ++i) {
@@ -324,7 +324,7 @@ int run(Display& D) {
         break;
       case key::kF9:                                              // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
       case kSavePictureScan:                                // F12
@@ -466,7 +466,7 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
     D.infox = devmax_x - 25 * font1.width;
     for (int k = 0; k < 2; ++k) {
       Side& d = D.s[k];
-      d.colour = colors[k == kRows ? 1 : 2];
+      d.colour = graph::colors[k == kRows ? 1 : 2];
       d.entry = k == kRows ? 129 : 128;
       d.many = k == kRows ? "%s      %d" : "%s   %d";
       d.infoy = k == kRows ? 4 * h1 : 4 * h1 + 4 * h1 / 3;

@@ -243,7 +243,7 @@ void draw_line(const Map& M, int l) {
   int from, to;
   line_points(M, l, &d, &from, &to);
   if (to <= from) return;
-  const int colour = M.matrix ? (l == 0 ? colors[2] : colors[1]) : (l < M.Q ? colors[1] : colors[2]);
+  const int colour = M.matrix ? (l == 0 ? graph::colors[2] : graph::colors[1]) : (l < M.Q ? graph::colors[1] : graph::colors[2]);
   const char* name = M.matrix ? lex(l == 0 ? 142 : 144) : V[l < M.Q ? M.varidx[l] : M.supvar]->name;
   GraphSettings s;
   graphsett(1, &s);
@@ -304,7 +304,7 @@ void f6(Map& M) {
 // ---- the screen ----
 
 void draw_markers(const Map& M) {
-  const int r = rcircle, rb = rcircle * 3 / 2;
+  const int r = graph::rcircle, rb = graph::rcircle * 3 / 2;
   for (const Kind& d : M.k) {
     if (!d.n) continue;
     setcolor(d.colour);
@@ -320,8 +320,8 @@ void draw_markers(const Map& M) {
           circle(p.x, p.y, rb);
           break;
         case kPlus:
-          line(p.x - xcursor, p.y, p.x + xcursor, p.y);
-          line(p.x, p.y - ycursor, p.x, p.y + ycursor);
+          line(p.x - graph::xcursor, p.y, p.x + graph::xcursor, p.y);
+          line(p.x, p.y - graph::ycursor, p.x, p.y + graph::ycursor);
           break;
       }
     }
@@ -762,7 +762,7 @@ int label_mode(Map& M, bool* closed) {
       case key::kF9:  // F9
         if (prhead()) {
           setwrmode(COPY_PUT);
-          print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+          print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
           setwrmode(XOR_PUT);
         }
         break;
@@ -843,8 +843,8 @@ int run_map(Map& M) {
   if (!open_chart_graphics()) return -1;
   cursx = corMain.x + corMain.width / 2;
   cursy = corMain.y + corMain.height / 2;
-  cursXsize = 2 * xcursor;
-  cursYsize = 2 * ycursor;
+  cursXsize = 2 * graph::xcursor;
+  cursYsize = 2 * graph::ycursor;
   free_all_list();
   draw_screen(M);
   for (;;) {
@@ -902,7 +902,7 @@ int run_map(Map& M) {
         break;
       case key::kF9:  // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
       case key::kF10:  // F10
@@ -985,8 +985,8 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
     getdevcoor(M.k[1].px.get(), cols, COLUMNS);
     M.names[0] = RNAMES;
     M.names[1] = CNAMES;
-    M.k[0].colour = colors[2];
-    M.k[1].colour = colors[1];
+    M.k[0].colour = graph::colors[2];
+    M.k[1].colour = graph::colors[1];
     M.k[0].infoy = corMain.y + 2 * font1.height + 1;
     M.k[1].infoy = corMain.y + font1.height + 1;
     for (Kind& d : M.k) pixel_groups(d);
@@ -1060,7 +1060,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   const int h1 = font1.height;
   const Marker markers[3] = {kCircle, kBigCircle, kPlus};
   for (int kind = 0; kind < 3; ++kind) {
-    M.k[kind].colour = colors[kind];
+    M.k[kind].colour = graph::colors[kind];
     M.k[kind].marker = markers[kind];
     M.k[kind].infoy = corMain.y + (2 * kind + 3) * h1 / 2;
   }

@@ -202,7 +202,7 @@ int kbdcommand(HistChart& c) {
       return kRedraw;
     }
     case key::kF9:
-      print(0, 0, xmax, devmax_y);
+      print(0, 0, graph::xmax, devmax_y);
       return kRedraw;
     case kSavePictureScan:
       save_picture();
