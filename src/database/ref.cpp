@@ -16,11 +16,10 @@
 #include "database/globals.h"
 #include "database/param.h"
 #include "platform/video.h"
-#include "shell/commands.h"
 #include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/prttab.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -157,12 +156,12 @@ int ref(const char* name) {
       case key::kF9: print_screen(); break;
       case key::kAltX:
         saved->restore();
-        quit();
+        quit_key();
         return 0;
       default:
         CL = c;
         CH = k;
-        if (what_comm() >= 0) return 0;
+        if (hot_key_command() >= 0) return 0;
         break;
     }
   }

@@ -128,7 +128,7 @@ bool is_command_code(int code) { return find_command(code) != nullptr; }
 
 namespace {
 
-void quit_key() { quit(); }
+void ask_quit() { quit(); }
 
 // F2 describes all variables in a dialogue on none, else the dialogue's
 // own variable.
@@ -142,7 +142,7 @@ int describe_variables(int index) {
 
 void register_global_keys() {
   GlobalKeys keys;
-  keys.quit = quit_key;
+  keys.quit = ask_quit;
   keys.describe_variables = describe_variables;
   keys.show_objects = oref;
   keys.hot_key = what_comm;

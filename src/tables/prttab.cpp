@@ -12,11 +12,10 @@
 
 #include "database/_alloc.h"
 #include "database/ref.h"
-#include "shell/commands.h"
 #include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/table.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -363,7 +362,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       case key::kF10:
         CL = CH = 0;
         return finish(0);
-      case key::kAltX: quit(); redraw = true; break;
+      case key::kAltX: quit_key(); redraw = true; break;
       case key::kF1: {
         char topic[16];
         std::snprintf(topic, sizeof topic, "%d", MET);
@@ -386,7 +385,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       case key::kLeft: if (v.c0 > 0) { --v.c0; redraw = true; } break;
       case key::kRight: if (v.c0 + v.L.ncols_shown < nc) { ++v.c0; redraw = true; } break;
       default:
-        if (what_comm() >= 0) return finish(0);
+        if (hot_key_command() >= 0) return finish(0);
         beep();
         break;
     }
@@ -503,7 +502,7 @@ int change_format(int* extremes, int* decimals, int* layout) {
         case key::kF10: CL = CH = 0; return 0;
         case key::kIns: break;
         default:
-          if (what_comm() >= 0) return 0;
+          if (hot_key_command() >= 0) return 0;
           if (current != 0) { beep(); continue; }
           break;
       }

@@ -53,7 +53,7 @@ int global_key(int index, const char* topic) {
   int result = 1;
   switch (CH) {
     case key::kAltX:
-      if (global_keys().quit) global_keys().quit();
+      quit_key();
       break;
     case key::kF1:
     case key::kCtrlF1:
@@ -83,7 +83,7 @@ int global_key(int index, const char* topic) {
       break;
     default:
       // A hot key: CL and CH stay for the command loop.
-      if (global_keys().hot_key && global_keys().hot_key() >= 0) return 0;
+      if (hot_key_command() >= 0) return 0;
       return 1;                        // a key for the dialogue itself
   }
   CL = 0;
@@ -167,6 +167,12 @@ int confirm(const char* question, bool yes) {
 void set_global_keys(const GlobalKeys& keys) { registered_keys = keys; }
 
 const GlobalKeys& global_keys() { return registered_keys; }
+
+void quit_key() {
+  if (registered_keys.quit) registered_keys.quit();
+}
+
+int hot_key_command() { return registered_keys.hot_key ? registered_keys.hot_key() : -1; }
 
 int ifsmth(int index, const char* topic) {
   IND4 = 0;

@@ -21,3 +21,9 @@ struct GlobalKeys {
 
 void set_global_keys(const GlobalKeys& keys);
 const GlobalKeys& global_keys();
+
+// Calls through the table for the key loops of their own (information
+// screens, tables, help): Alt+X does nothing without a handler, and no key
+// is a hot key (-1).
+void quit_key();
+int hot_key_command();

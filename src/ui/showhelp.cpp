@@ -127,7 +127,7 @@ int help(const char* topic) {
         print_topic(lines);
         break;
       case key::kAltX:
-        if (global_keys().quit) global_keys().quit();
+        quit_key();
         break;
       default:
         break;
