@@ -514,7 +514,7 @@ int bicont_display() {
     }
     if (!leave) continue;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) {
       char* rn = nullptr;
       char* cn = nullptr;

@@ -374,7 +374,7 @@ int result_viewer(Run& r) {
     }
     if (!done) continue;
     const int answer = no_yes(lex(201));
-    if (answer == 27) {
+    if (answer == key::kEsc) {
       next = kCmd;
       continue;
     }

@@ -286,7 +286,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
 
 int indep(double* observed, int nr, int nc, const char* names, double* fitted, int* df) {
   const int answer = names ? no_yes(lex(629)) : 0;
-  if (answer == 27) return -1;
+  if (answer == key::kEsc) return -1;
   if (answer != 1) {
     if (indep_fit(observed, nr, nc, fitted, df) == 1) return 1;
     warn(lex(16));
@@ -618,7 +618,7 @@ int run(int cmd) {
     const int next = hypot_output(r, &shown);
     if (!shown) return next;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) keep_table(r);
     return next;
   }

@@ -189,12 +189,12 @@ int ll_menu(LlaBench& b) {
 int wait_key(bool f7) {
   for (;;) {
     if (ifsmth(-1, " ") == 0) {
-      if (IND4) return 27;
+      if (IND4) return key::kEsc;
       if (lla_leave() == kLlaLeave) return -1;
       continue;
     }
     if (CL == key::kEnter || CL == key::kEsc) return CL;
-    if (CL == 0 && CH == key::kF5) return 27;
+    if (CL == 0 && CH == key::kF5) return key::kEsc;
     if (f7 && CL == 0 && CH == key::kF7) return key::kF7 << 8;
   }
 }

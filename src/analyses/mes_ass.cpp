@@ -250,7 +250,7 @@ int matrix(const int* vars, int k) {
     if (code == -1) return 0;
     const bool leave = code == 0;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) keep_matrix(m, k, labels.get());
     return leave ? 0 : MET;
   }

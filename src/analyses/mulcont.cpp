@@ -176,7 +176,7 @@ int mulcont() {
       if (!shown) break;
       const int answer = no_yes(lex(201));
       if (answer == 1) keep_table(t.get(), row, col, nr, nc);
-      if (answer != 27) break;
+      if (answer != key::kEsc) break;
     }
     clear_text_window(SCR, 3, 1, 23, 80);
     centre(2, title);

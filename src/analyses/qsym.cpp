@@ -548,7 +548,7 @@ int run() {
     if (!shown.any) return next;
     const int answer = no_yes(lex(201));
     // Esc goes back to the table the question is about.
-    resume = answer == 27;
+    resume = answer == key::kEsc;
     if (resume) continue;
     if (answer == 1) {
       const bool pair = shown.item >= 10 && shown.item <= 12;

@@ -414,7 +414,7 @@ EditEnd edit_field(Settings& s, const Field& f) {
                    kCurrentAttr, first, f.tol ? is_double : is_int);
     hide_cursor();
     if (cancelled) return EditEnd::esc;
-    const bool enter = (short_str_key() & 0xFF) == 13;
+    const bool enter = (short_str_key() & 0xFF) == key::kEnter;
     if (initial == buf) return enter ? EditEnd::enter : EditEnd::tab;
     double eps = 0;
     int iter = 0;

@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "shell/globals.h"
 #include "ui/file_pan.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 
 namespace {
@@ -67,6 +68,6 @@ int confirm_replace(const std::string& file) {
   if (!pc::exists_dos(file)) return 1;
   int a = yes_no(lex(373));
   if (a == 1) return 1;
-  if (a == 27) return 0;
+  if (a == key::kEsc) return 0;
   return 0;
 }

@@ -22,6 +22,7 @@
 #include "shell/re_data.h"
 #include "shell/vers0.h"
 #include "ui/global_keys.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -226,7 +227,7 @@ int quit() {
   if (NEW != 0) {
     answer = yes_no(lex(51));
     // Esc here cancels the quit rather than dropping unsaved variables.
-    if (answer == 27 || IND4) return 1;
+    if (answer == key::kEsc || IND4) return 1;
     if (answer == 1 && wrsf(1) == 0) return 1;
   }
   if (!write_pth()) {

@@ -389,7 +389,7 @@ int objects_command(bool deletion) {
         NO = 0;
         return cmd;
       }
-      if (answer == 27) continue;
+      if (answer == key::kEsc) continue;
       return cmd;
     }
     if (!deletion && kept == 0) {

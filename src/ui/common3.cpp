@@ -136,7 +136,7 @@ int confirm(const char* question, bool yes) {
     changeAttribute(no_width, 14, no_col, yes ? 0x50 : 0x30);
     if (ifsmth(-1, " ") == 0) {
       // Esc answers 27; F10 or a hot key cancels (no).
-      result = IND4 ? 27 : 0;
+      result = IND4 ? key::kEsc : 0;
       break;
     }
     if (CL == key::kEnter) {

@@ -43,7 +43,7 @@ void paint_item(TextWindow* w, const char* const* items, int i, const int* hot_p
 int lla_exit_quest() {
   int a = yes_no(lex(518));
   if (a == 1) return 1;
-  if (a == 0 || a == 27) return -1;
+  if (a == 0 || a == key::kEsc) return -1;
   return 0;
 }
 
