@@ -75,14 +75,15 @@ TEST_F(InstalledConfig, EveryCommandIsListedOnceAndReachable) {
 TEST_F(InstalledConfig, DispatchTableHasOneRowPerMenuCommand) {
   std::multiset<int> rows;
   for (const Command& c : command_table()) rows.insert(c.code);
-  for (int code : rows) EXPECT_EQ(rows.count(code), 1u) << "two rows for code " << code;
+  const std::set<int> codes(rows.begin(), rows.end());
+  for (int code : codes) EXPECT_EQ(rows.count(code), 1u) << "two rows for code " << code;
 
   std::set<int> menu_commands;
   for (int k = 0; k < nodes_; ++k)
     for (int i = 0; i < node[k].count; ++i)
       if (node[node[k].children[i]].count == 0) menu_commands.insert(node[k].children[i]);
   for (int code : menu_commands) EXPECT_EQ(rows.count(code), 1u) << "menu command " << code;
-  for (int code : rows)
+  for (int code : codes)
     if (code != Cmd::quit_without_node) EXPECT_EQ(menu_commands.count(code), 1u) << "row " << code;
   EXPECT_EQ(rows.count(Cmd::quit_without_node), 1u);
   EXPECT_GE(Cmd::quit_without_node, kMaxNodes);
