@@ -32,11 +32,6 @@ class InstalledConfig : public ::testing::Test {
   int boxes_ = 0;
 };
 
-// Every code of the dispatch table; 60 is a second quit code without a node
-// of its own (nodes are numbered 0 to 59).
-const int kCodes[] = {5,  8,  9,  10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 31, 32, 33,
-                      34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 51, 52, 53, 54, 55, 56};
-
 TEST_F(InstalledConfig, SizesStayInsideTheTables) {
   EXPECT_LE(nodes_, kMaxNodes);
   EXPECT_LE(boxes_, kMaxBoxes);
@@ -55,7 +50,10 @@ TEST_F(InstalledConfig, EveryCommandIsListedOnceAndReachable) {
     if (!reachable.insert(n).second) continue;
     for (int i = 0; i < node[n].count; ++i) todo.push_back(node[n].children[i]);
   }
-  for (int code : kCodes) {
+  for (const Command& c : command_table()) {
+    // The second quit code has no node of its own (nodes are 0 to 59).
+    if (c.code == Cmd::quit_without_node) continue;
+    const int code = c.code;
     EXPECT_TRUE(is_command_code(code)) << code;
     EXPECT_EQ(listed.count(code), 1u) << "command " << code;
     EXPECT_TRUE(reachable.count(code)) << "command " << code;
