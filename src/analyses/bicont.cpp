@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -336,16 +337,16 @@ int choose_forms(bool on_variables) {
       d_write(SCR, s.c_str(), row, 25);
     }
     if (ifsmth(-1, " ") == 0) return IND4 ? -1 : 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (nmarked == 0) marked[nmarked++] = current;
       ARRI[0] = static_cast<int16_t>(marked[0]);
       ARRI[1] = static_cast<int16_t>(nmarked > 1 ? marked[1] : 0);
       return 1;
     }
     if (CL != 0) continue;
-    if (CH == 72) current = current > 6 ? current - 1 : last;
-    else if (CH == 80) current = current < last ? current + 1 : 6;
-    else if (CH == 82) {
+    if (CH == key::kUp) current = current > 6 ? current - 1 : last;
+    else if (CH == key::kDown) current = current < last ? current + 1 : 6;
+    else if (CH == key::kIns) {
       if (nmarked < 2) marked[nmarked++] = current;
       else blah();
     }
@@ -390,7 +391,7 @@ int bicont_display() {
     return 0;
   }
   std::string chart_title = lex(189);
-  int result = 16;
+  int result = Cmd::twoway_table;
   for (;;) {
     const int layout = (two ? layout_kind + 1 : layout_kind) * 100 + (whole1 == 1 ? 10 : 0) + (whole2 == 1 ? 1 : 0);
     const int code = prttab(MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, nr, nc, a.t.get(),
@@ -398,10 +399,10 @@ int bicont_display() {
                             &b.total, layout, extremes, decimals, lex(MTR ? 301 : 188));
     bool leave = false;
     if (code == 0) {
-      result = IND4 ? 16 : 0;
+      result = IND4 ? Cmd::twoway_table : 0;
       leave = true;
     } else if (code == 1 || code == -1) {
-      if (code == 1 && !MTR && CH == 65) {
+      if (code == 1 && !MTR && CH == key::kF7) {
         // A new column variable with the row variable's number of objects.
         char names[1][9];
         online_help(lex(187));
@@ -429,7 +430,7 @@ int bicont_display() {
         }
         continue;
       }
-      result = code == -1 ? 0 : 16;
+      result = code == -1 ? 0 : Cmd::twoway_table;
       leave = true;
     } else if (code == 62) {
       int lay = layout;
@@ -501,7 +502,7 @@ int bicont_display() {
       else std::snprintf(title, sizeof title, "%s X %s", V[row]->name, V[col]->name);
       int ok = table_hist3d(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, title,
                             MTR ? lex(492) : V[row]->name, MTR ? lex(493) : V[col]->name, chart_title.c_str());
-      if (ok && profile && CL != 27)
+      if (ok && profile && CL != key::kEsc)
         ok = table_poligons(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, lex(637));
       workarea_set();
       menu(2);
@@ -509,13 +510,13 @@ int bicont_display() {
       if (!ok) {
         result = 0;
         leave = true;
-      } else if (CH == 45) {
+      } else if (CH == key::kAltX) {
         quit();
       }
     }
     if (!leave) continue;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) {
       char* rn = nullptr;
       char* cn = nullptr;

@@ -14,6 +14,7 @@
 
 #include "analyses/bicont.h"
 #include "analyses/quasiblk.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -26,6 +27,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -184,7 +186,7 @@ void conttb1(double* table, int row, int col, int ready, int nr, int nc, int obj
 
 namespace {
 
-constexpr int kCmd = 19;
+constexpr int kCmd = Cmd::block_structure;
 
 // The refusal after a memory shortage: the next command code.
 int no_memory() {
@@ -231,7 +233,7 @@ int chart(const Run& r, double* t, const char* rl, const char* cl) {
   workarea_set();
   menu(2);
   if (!ok) return 0;
-  if (CH == 45) quit();
+  if (CH == key::kAltX) quit();
   return 1;
 }
 
@@ -373,7 +375,7 @@ int result_viewer(Run& r) {
     }
     if (!done) continue;
     const int answer = no_yes(lex(201));
-    if (answer == 27) {
+    if (answer == key::kEsc) {
       next = kCmd;
       continue;
     }

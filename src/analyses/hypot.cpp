@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analyses/bicont.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -272,7 +273,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
         --*n;
         continue;
       }
-      if (CL == 0 && CH == 64) return 1;
+      if (CL == 0 && CH == key::kF6) return 1;
       break;
     }
   }
@@ -282,7 +283,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
 
 int indep(double* observed, int nr, int nc, const char* names, double* fitted, int* df) {
   const int answer = names ? no_yes(lex(629)) : 0;
-  if (answer == 27) return -1;
+  if (answer == key::kEsc) return -1;
   if (answer != 1) {
     if (indep_fit(observed, nr, nc, fitted, df) == 1) return 1;
     warn(lex(16));
@@ -360,7 +361,7 @@ int show_statistics(const Result& r) {
   cells.heading_col = 2;
   cells.heading_width = 78;
   statistics_cells(cells);
-  if (r.cmd == 33) {
+  if (r.cmd == Cmd::test_marginal_homogeneity) {
     online_help(lex(64));
   } else {
     const std::string status = std::string(lex(310)) + ", " + lex(64);
@@ -368,7 +369,7 @@ int show_statistics(const Result& r) {
   }
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
-    if (r.cmd != 33 && CL == 0 && CH == 63) return 1;
+    if (r.cmd != Cmd::test_marginal_homogeneity && CL == 0 && CH == key::kF5) return 1;
   }
 }
 
@@ -400,7 +401,7 @@ int show_table(const Result& r, int item) {
     const int code = prttab(rlabels(r), clabels(r), r.nr, r.nc, t.get(), nullptr, rm.get(), nullptr, cm.get(),
                             nullptr, &total, &total2, layout, extremes, decimals, lex(301));
     if (code == 62) {
-      if (r.cmd != 33 && !change_format(&extremes, &decimals, &layout)) return 0;
+      if (r.cmd != Cmd::test_marginal_homogeneity && !change_format(&extremes, &decimals, &layout)) return 0;
     } else if (code == 63) {
       return 63;
     } else if (code == 64) {
@@ -409,7 +410,7 @@ int show_table(const Result& r, int item) {
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     } else if (code == 0 || code == -1) {
       return 0;
     } else {
@@ -438,7 +439,7 @@ int output_menu(int current) {
 // The views of the result; *shown is set once a table was in the viewer.
 // Returns the next command code.
 int hypot_output(const Result& r, bool* shown) {
-  if (r.cmd == 33) {
+  if (r.cmd == Cmd::test_marginal_homogeneity) {
     const int s = show_statistics(r);
     return s == 0 ? 0 : r.cmd;
   }
@@ -519,8 +520,8 @@ int choose_table(int cmd, int* row, int* col, int* nr, int* nc) {
     if (!entry) {
       table_dims(*row, *col, MTR, nr, nc);
       if (*nr < 2 || *nc < 2) entry = 9;
-      else if (cmd >= 31 && *nr != *nc) entry = 203;
-      else if (cmd == 32 && *nr < 3) entry = 300;
+      else if (cmd != Cmd::test_independence && *nr != *nc) entry = 203;
+      else if (cmd == Cmd::test_quasi_symmetry && *nr < 3) entry = 300;
     }
     if (!entry) return 1;
     MTR = 0;
@@ -558,7 +559,7 @@ int run(int cmd) {
   Result r{cmd, row, col, nr, nc, counts.get(), fit.get(), 0, P_NOT_AVAILABLE, 0, 0, ""};
   if (!MTR) r.pair = std::string(V[row]->name) + " x " + V[col]->name;
   centre(2, r.pair);
-  if (cmd == 30) {
+  if (cmd == Cmd::test_independence) {
     char names[18] = {};
     if (!MTR) {
       std::memcpy(names, V[row]->name, 8);
@@ -571,10 +572,10 @@ int run(int cmd) {
       if (write_list(V[row]->U.Q.indep, V[col]->name)) new_regist(row);
       if (write_list(V[col]->U.Q.indep, V[row]->name)) new_regist(col);
     }
-  } else if (cmd == 31) {
+  } else if (cmd == Cmd::test_symmetry) {
     symhyp(obs.get(), nr, fit.get(), &r.df);
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
-  } else if (cmd == 32) {
+  } else if (cmd == Cmd::test_quasi_symmetry) {
     const int it = screen_qsymfit(fit.get(), nr, obs.get(), &r.df);
     if (it == kQsymNoMemory) return no_memory(cmd);
     if (it == kQsymStopped) return cmd;
@@ -607,7 +608,7 @@ int run(int cmd) {
     const int next = hypot_output(r, &shown);
     if (!shown) return next;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) keep_table(r);
     return next;
   }

@@ -11,6 +11,7 @@
 #include "analyses/fitting1.h"
 #include "analyses/llad.h"
 #include "analyses/workconf.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -29,9 +30,8 @@
 
 namespace {
 
-constexpr int kCommand = 28;
+constexpr int kCommand = Cmd::loglinear;
 constexpr int kMenuLeft = 29, kMenuTop = 6;
-constexpr int kF5 = 63, kF7 = 65;
 const char kDoubleFrame[9] = "\xC9\xBB\xCD\xC8\xBC\xCD\xBA\xBA";
 
 // The order model's k persists for the run, as the fitting settings do.
@@ -196,13 +196,13 @@ int ll_menu(LlaBench& b) {
 int wait_key(bool f7) {
   for (;;) {
     if (ifsmth(-1, " ") == 0) {
-      if (IND4) return 27;
+      if (IND4) return key::kEsc;
       if (lla_leave() == kLlaLeave) return -1;
       continue;
     }
-    if (CL == 13 || CL == 27) return CL;
-    if (CL == 0 && CH == kF5) return 27;
-    if (f7 && CL == 0 && CH == kF7) return kF7 << 8;
+    if (CL == key::kEnter || CL == key::kEsc) return CL;
+    if (CL == 0 && CH == key::kF5) return key::kEsc;
+    if (f7 && CL == 0 && CH == key::kF7) return key::kF7 << 8;
   }
 }
 
@@ -282,7 +282,7 @@ int fit_progr(LlaBench& b) {
     online_help(lex(212));
     int key = wait_key(false);
     if (key == -1) result = kLlaLeave;
-    if (key == 13 && results) {
+    if (key == key::kEnter && results) {
       clear_window(w);
       fast_write_window(w, 1, 1, 0, lex(565));
       char num[16];
@@ -302,7 +302,7 @@ int fit_progr(LlaBench& b) {
           result = kLlaLeave;
           break;
         }
-        if (key != (kF7 << 8)) break;
+        if (key != (key::kF7 << 8)) break;
         int16_t var[kLlaMaxVars], g[kLlaMaxVars], vars[kLlaMaxVars];
         const LlaView view = lla_view(t, var, g);
         for (int k = 0; k < t.m; ++k) vars[k] = var[k];
@@ -364,7 +364,7 @@ int prepare_adv(LlaBench& b) {
       result = IND4 ? kPaneMenu : kLlaRestart;
       break;
     }
-    if (CL == 13 || CL == 27) break;
+    if (CL == key::kEnter || CL == key::kEsc) break;
   }
   del_window(w);
   return result;

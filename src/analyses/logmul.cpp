@@ -7,6 +7,7 @@
 
 #include "analyses/logmul.h"
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kCommand = 18;
+constexpr int kCommand = Cmd::joint_variable;
 constexpr int kAttr = 0x17;
 
 // The new descriptor at V[NV] is dropped.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analyses/bicont.h"
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -20,6 +21,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -158,7 +160,7 @@ int two_way(int row, int col) {
   online_help(lex(64));
   while (ifsmth(-1, " ")) {
   }
-  return IND4 ? 17 : 0;
+  return IND4 ? Cmd::association : 0;
 }
 
 // Hand a k x k matrix and its labels over as the ready-made table.
@@ -241,14 +243,14 @@ int matrix(const int* vars, int k) {
       const int r = table_hist3d(m.get(), k, k, labels.get(), labels.get(), lex(431), "", "", lex(431));
       workarea_set();
       if (!r) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
       continue;
     }
     if (code == 63) continue;
     if (code == -1) return 0;
     const bool leave = code == 0;
     const int answer = no_yes(lex(201));
-    if (answer == 27) continue;
+    if (answer == key::kEsc) continue;
     if (answer == 1) keep_matrix(m, k, labels.get());
     return leave ? 0 : MET;
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -17,12 +18,13 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr int kCommand = 14;
+constexpr int kCommand = Cmd::multiway_table;
 
 int no_memory() {
   warn(lex(16));
@@ -159,7 +161,7 @@ int mulcont() {
       if (!ok) {
         result = 0;
         leave = true;
-      } else if (CH == 45) {
+      } else if (CH == key::kAltX) {
         quit();
       }
     } else if (code == 0 || code == -1) {
@@ -174,7 +176,7 @@ int mulcont() {
       if (!shown) break;
       const int answer = no_yes(lex(201));
       if (answer == 1) keep_table(t.get(), row, col, nr, nc);
-      if (answer != 27) break;
+      if (answer != key::kEsc) break;
     }
     clear_text_window(SCR, 3, 1, 23, 80);
     centre(2, title);

@@ -291,7 +291,7 @@ int statistics(const Model& m) {
   if (m.small && m.df < 200000) status += lex(241);
   online_help(status.c_str());
   if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
-  return CL == 0 && CH == 63 ? 1 : 2;
+  return CL == 0 && CH == key::kF5 ? 1 : 2;
 }
 
 // The results menu: the chosen row (6 to 13), or 0.
@@ -406,7 +406,7 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, boo
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     }
   }
 }
@@ -545,7 +545,7 @@ int run() {
     if (!shown.any) return next;
     const int answer = no_yes(lex(201));
     // Esc goes back to the table the question is about.
-    resume = answer == 27;
+    resume = answer == key::kEsc;
     if (resume) continue;
     if (answer == 1) {
       const bool pair = shown.item >= 10 && shown.item <= 12;

@@ -11,6 +11,7 @@
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/pop_menu.h"
 #include "ui/primit1.h"
@@ -30,7 +31,6 @@ constexpr Rect kModelBox{40, 6, 74, 11};
 constexpr Rect kConfPane{38, 14, 76, 21};
 constexpr Rect kConfBox{40, 18, 74, 20};
 
-constexpr int kF5 = 63, kF6 = 64, kF7 = 65, kShiftF6 = 89, kIns = 82, kDel = 83;
 
 void put(int row, int col, const std::string& text, int attr) { fastWrite(text.c_str(), row, col, attr); }
 
@@ -96,14 +96,14 @@ int highest_order(const LlaTable& t) {
 // Returns the new index.
 int browse_move(int cur, int count, int rows, int scan) {
   switch (scan) {
-    case 72: return cur > 0 ? cur - 1 : cur;
-    case 80: return cur + 1 < count ? cur + 1 : cur;
-    case 75: return cur - rows >= 0 ? cur - rows : cur;
-    case 77: return cur + rows < count ? cur + rows : (cur / rows < (count - 1) / rows ? count - 1 : cur);
-    case 71: return 0;
-    case 79: return count - 1;
-    case 73: return cur - rows >= 0 ? cur - rows : 0;
-    case 81: return cur + rows < count ? cur + rows : count - 1;
+    case key::kUp: return cur > 0 ? cur - 1 : cur;
+    case key::kDown: return cur + 1 < count ? cur + 1 : cur;
+    case key::kLeft: return cur - rows >= 0 ? cur - rows : cur;
+    case key::kRight: return cur + rows < count ? cur + rows : (cur / rows < (count - 1) / rows ? count - 1 : cur);
+    case key::kHome: return 0;
+    case key::kEnd: return count - 1;
+    case key::kPgUp: return cur - rows >= 0 ? cur - rows : 0;
+    case key::kPgDn: return cur + rows < count ? cur + rows : count - 1;
     default: return cur;
   }
 }
@@ -282,7 +282,7 @@ int selectconf(LlaBench& b) {
     }
     int toggle = -1;
     int hold = 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (b.marked) {
         const uint16_t set = b.marked;
         t.pending = set;
@@ -299,7 +299,7 @@ int selectconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 9) {
+    if (CL == key::kTab) {
       if (t.nconf > 0) {
         result = kPaneModel;
         break;
@@ -307,7 +307,7 @@ int selectconf(LlaBench& b) {
       beep();
       continue;
     }
-    if (CL == 27) break;
+    if (CL == key::kEsc) break;
     if (CL != 0) {
       const int k = (CL & 0xDF) - 'A';
       if (k >= 0 && k < t.m) {
@@ -319,13 +319,13 @@ int selectconf(LlaBench& b) {
       }
     } else {
       switch (CH) {
-        case 72: b.bar = (b.bar + t.m - 1) % t.m; break;
-        case 80: b.bar = (b.bar + 1) % t.m; break;
-        case 71: case 73: b.bar = 0; break;
-        case 79: case 81: b.bar = t.m - 1; break;
-        case kIns: toggle = b.bar; hold = 3; break;
-        case kF5: result = kPaneMenu; goto done;
-        case kF7:
+        case key::kUp: b.bar = (b.bar + t.m - 1) % t.m; break;
+        case key::kDown: b.bar = (b.bar + 1) % t.m; break;
+        case key::kHome: case key::kPgUp: b.bar = 0; break;
+        case key::kEnd: case key::kPgDn: b.bar = t.m - 1; break;
+        case key::kIns: toggle = b.bar; hold = 3; break;
+        case key::kF5: result = kPaneMenu; goto done;
+        case key::kF7:
           if (show_table(t, lla_full_mask(t.m)) == 0) {
             result = kLlaLeave;
             goto done;
@@ -367,15 +367,15 @@ int deleteconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 27) break;
-    if (CL == 9) {
+    if (CL == key::kEsc) break;
+    if (CL == key::kTab) {
       result = kPaneConf;
       break;
     }
     if (CL != 0) continue;
-    if (CH == kF5) break;
-    if (CH == kDel || CH == kF6 || CH == kShiftF6) {
-      if (CH == kShiftF6) {
+    if (CH == key::kF5) break;
+    if (CH == key::kDel || CH == key::kF6 || CH == key::kShiftF6) {
+      if (CH == key::kShiftF6) {
         while (t.nconf > 0) delete_conf(t, t.nconf - 1);
       } else {
         delete_conf(t, t.cur);
@@ -386,7 +386,7 @@ int deleteconf(LlaBench& b) {
       if (t.nconf == 0) break;
       continue;
     }
-    if (CH == kF7) {
+    if (CH == key::kF7) {
       if (show_table(t, t.conf[t.cur].mask) == 0) {
         result = kLlaLeave;
         break;
@@ -421,14 +421,14 @@ int confconf(LlaBench& b) {
       }
       continue;
     }
-    if (CL == 27) break;
-    if (CL == 9) {
+    if (CL == key::kEsc) break;
+    if (CL == key::kTab) {
       result = kPaneVars;
       break;
     }
     if (CL != 0) continue;
-    if (CH == kF5) break;
-    if (CH == kF7) {
+    if (CH == key::kF5) break;
+    if (CH == key::kF7) {
       if (show_table(t, t.eff[t.cur_eff]) == 0) {
         result = kLlaLeave;
         break;

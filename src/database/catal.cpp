@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/globals.h"
 #include "database/ref.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -168,29 +170,29 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
     const int var = entries[static_cast<size_t>(cur)];
     if (!ifsmth(var, " ")) return IND4 ? -1 : 0;
     const int c = CL, s = CH;
-    if (c == 0 && s == 72) {
+    if (c == 0 && s == key::kUp) {
       if (cur > 0) {
         --cur;
         if (cur < top) top = cur;
       } else {
         blah();
       }
-    } else if (c == 0 && s == 80) {
+    } else if (c == 0 && s == key::kDown) {
       down();
-    } else if (c == 0 && s == 73) {
+    } else if (c == 0 && s == key::kPgUp) {
       if (top == 0 && cur == 0) blah();
       top = std::max(0, top - vis);
       cur = top;
-    } else if (c == 0 && s == 81) {
+    } else if (c == 0 && s == key::kPgDn) {
       if (top + vis >= n && cur == n - 1) blah();
       top = std::min(n - vis, top + vis);
       cur = top;
-    } else if (c == 0 && s == 71) {
+    } else if (c == 0 && s == key::kHome) {
       top = cur = 0;
-    } else if (c == 0 && s == 79) {
+    } else if (c == 0 && s == key::kEnd) {
       top = n - vis;
       cur = n - 1;
-    } else if (c == 0 && s == 82) {
+    } else if (c == 0 && s == key::kIns) {
       if (var < 0) return table_choice();
       auto& mk = marked[static_cast<size_t>(cur)];
       if (mk) {
@@ -214,9 +216,9 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
     } else if (c == '-') {
       std::fill(marked.begin(), marked.end(), 0);
       order.clear();
-    } else if (c == 13) {
+    } else if (c == key::kEnter) {
       const int k = static_cast<int>(order.size());
-      if (k == 0 && MET == 52) return -3;
+      if (k == 0 && MET == Cmd::data_editor) return -3;
       if (k == 0 && var < 0) return table_choice();
       if (k == 0 && !f.ask && f.min <= 1) return finish({cur});
       if ((k > 0 && k >= f.min) || (f.upto && k >= 1)) return finish(order);
@@ -257,11 +259,11 @@ int select(int screen, int top, int left, int bottom, int right, int row) {
     if (!ifsmth(-1, " ")) return 0;
     const int c = CL, s = CH;
     int next = row;
-    if (c == 13 || (c == 0 && s == 82) || (MET == 42 && (c == ' ' || (c == 0 && s == 75)))) return row;
-    if (c == 0 && (s == 71 || s == 73)) next = top;
-    else if (c == 0 && (s == 79 || s == 81)) next = bottom;
-    else if (c == 0 && s == 72) next = row > top ? row - 1 : bottom;
-    else if (c == 0 && s == 80) next = row < bottom ? row + 1 : top;
+    if (c == key::kEnter || (c == 0 && s == key::kIns) || (MET == Cmd::printing && (c == ' ' || (c == 0 && s == key::kLeft)))) return row;
+    if (c == 0 && (s == key::kHome || s == key::kPgUp)) next = top;
+    else if (c == 0 && (s == key::kEnd || s == key::kPgDn)) next = bottom;
+    else if (c == 0 && s == key::kUp) next = row > top ? row - 1 : bottom;
+    else if (c == 0 && s == key::kDown) next = row < bottom ? row + 1 : top;
     else if (c > 0) {
       const int up = (c >= 'a' && c <= 'z') ? c - 32 : c;
       for (int r = top; r <= bottom; ++r)

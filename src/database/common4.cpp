@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -48,27 +49,27 @@ int selline(const char* lines, int count, int top, int left, int right, int* cho
     } else if (c == '-') {
       std::fill(marked.begin(), marked.end(), 0);
       k = 0;
-    } else if (c == 13) {
+    } else if (c == key::kEnter) {
       if (k == 0) {
         chosen[0] = line;
         return 1;
       }
       return k;
-    } else if (c == 0 && s == 71) {
+    } else if (c == 0 && s == key::kHome) {
       first = cur = 0;
-    } else if (c == 0 && s == 72) {
+    } else if (c == 0 && s == key::kUp) {
       if (line == 0) beep();
       else if (cur > 0) --cur;
       else --first;
-    } else if (c == 0 && s == 73) {
+    } else if (c == 0 && s == key::kPgUp) {
       first = std::max(0, first - n);
-    } else if (c == 0 && s == 79) {
+    } else if (c == 0 && s == key::kEnd) {
       first = std::max(0, count - n);
       cur = std::min(n, count) - 1;
-    } else if (c == 0 && s == 81) {
+    } else if (c == 0 && s == key::kPgDn) {
       first = first + 2 * n <= count ? first + n : std::max(0, count - n);
       if (first + cur >= count) cur = count - 1 - first;
-    } else if (c == 0 && s == 82) {
+    } else if (c == 0 && s == key::kIns) {
       auto& mk = marked[static_cast<size_t>(line)];
       if (mk) {
         mk = 0;
@@ -82,7 +83,7 @@ int selline(const char* lines, int count, int top, int left, int right, int* cho
         if (k == count) return count;
       }
       down();
-    } else if (c == 0 && s == 80) {
+    } else if (c == 0 && s == key::kDown) {
       down();
     }
   }

@@ -18,6 +18,7 @@
 #include "database/param.h"
 #include "database/varfile.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/stred.h"
@@ -165,11 +166,11 @@ int changeref(int attr, int index) {
       fastWrite(line, lt + 1 + i, left + 4, first + i == cur ? 0x30 : attr);
     }
     if (!ifsmth(index, " ")) break;
-    if (CL == 13 || CL == 27) break;
-    if (CH == 72 && cur > 0) --cur;
-    else if (CH == 80 && cur < k - 1) ++cur;
-    else if (CH == 71) cur = 0;
-    else if (CH == 79) cur = k - 1;
+    if (CL == key::kEnter || CL == key::kEsc) break;
+    if (CH == key::kUp && cur > 0) --cur;
+    else if (CH == key::kDown && cur < k - 1) ++cur;
+    else if (CH == key::kHome) cur = 0;
+    else if (CH == key::kEnd) cur = k - 1;
     else if (CL >= 32) {
       char buf[13];
       std::snprintf(buf, sizeof buf, "%s", v->U.Q.cnm + 13 * cur);

@@ -8,8 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/globals.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/primit1.h"
 #include "ui/screen.h"
@@ -43,36 +45,36 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
     const int c = CL, s = CH;
     bool accept = false;
     // Any key but a character, Ins or a global key leaves the end.
-    if ((c < 32 || c == 127) && !(c == 0 && (s == 82 || s == 0))) at_end = false;
-    if (c == 27) return kReadCancel;
-    if (c == 13 || c == 9) {
+    if ((c < 32 || c == 127) && !(c == 0 && (s == key::kIns || s == 0))) at_end = false;
+    if (c == key::kEsc) return kReadCancel;
+    if (c == key::kEnter || c == key::kTab) {
       accept = true;
     } else if (c == 0) {
       switch (s) {
-        case 71: cursor = 0; break;
-        case 75: if (cursor > 0) --cursor; else blah(); break;
-        case 77: if (cursor < capacity - 1) ++cursor; else blah(); break;
-        case 79: {
+        case key::kHome: cursor = 0; break;
+        case key::kLeft: if (cursor > 0) --cursor; else blah(); break;
+        case key::kRight: if (cursor < capacity - 1) ++cursor; else blah(); break;
+        case key::kEnd: {
           int e = capacity;
           while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
           cursor = e < capacity ? e : capacity - 1;
           break;
         }
-        case 82: insert = !insert; break;
-        case 83:
+        case key::kIns: insert = !insert; break;
+        case key::kDel:
           text.erase(static_cast<size_t>(cursor), 1);
           text += ' ';
           touched = true;
           break;
-        case 63: accept = true; break;  // F5
-        case 72:
-        case 80:
-          if (MET == 45) accept = true;
+        case key::kF5: accept = true; break;  // F5
+        case key::kUp:
+        case key::kDown:
+          if (MET == Cmd::import_text) accept = true;
           break;
         case 0: break;  // a global key handled by ifsmth
         default: warn1(lex(276), 2); break;
       }
-    } else if (c == 8) {
+    } else if (c == key::kBackspace) {
       if (cursor > 0) {
         text.erase(static_cast<size_t>(cursor - 1), 1);
         text += ' ';

@@ -2,6 +2,7 @@
 // chosen variables or the ready-made table.
 #include "database/delvar.h"
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -55,14 +56,14 @@ int delvar() {
     TrackedArray<char[9]> names(static_cast<size_t>(NV) + 1, "delvar", 60);
     if (!names) {
       warn(lex(16));
-      return ifsmth(-1, " ") || IND4 ? 54 : 0;
+      return ifsmth(-1, " ") || IND4 ? Cmd::remove_variables : 0;
     }
     online_help(lex(56));
     const int saved_ind2 = IND2;
     IND2 = 1;  // the ready-made table is offered here
     const int r = catal(0, names.get(), 10000, 'g');
     IND2 = saved_ind2;
-    if (r == -1) return 54;
+    if (r == -1) return Cmd::remove_variables;
     if (r == 0) return 0;
     if (r == -2) {
       if (NV == 0 && yes_no(lex(7)) != 1) return MET;
@@ -81,6 +82,6 @@ int delvar() {
     warn1(lex(65), 2);
     workarea_set();
     wt();
-    return 54;
+    return Cmd::remove_variables;
   }
 }

@@ -451,7 +451,7 @@ EditEnd edit_field(Settings& s, const Field& f) {
                    kCurrentAttr, first, f.tol ? is_double : is_int);
     hide_cursor();
     if (cancelled) return EditEnd::esc;
-    const bool enter = (short_str_key() & 0xFF) == 13;
+    const bool enter = (short_str_key() & 0xFF) == key::kEnter;
     if (initial == buf) return enter ? EditEnd::enter : EditEnd::tab;
     double eps = 0;
     int iter = 0;
@@ -502,19 +502,19 @@ int param() {
   for (;;) {
     show_all(s, fields, cur);
     if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
-    if (CL == 13) return store();
-    if (CL == 9) {
+    if (CL == key::kEnter) return store();
+    if (CL == key::kTab) {
       cur = (cur + 1) % fields.size();
       continue;
     }
     if (CL == 0) {
-      if (CH == 15) cur = (cur + fields.size() - 1) % fields.size();  // Shift-Tab
-      else if (CH == 72) cur = same_column(fields, cur, -1);
-      else if (CH == 80) cur = same_column(fields, cur, 1);
+      if (CH == key::kShiftTab) cur = (cur + fields.size() - 1) % fields.size();  // Shift-Tab
+      else if (CH == key::kUp) cur = same_column(fields, cur, -1);
+      else if (CH == key::kDown) cur = same_column(fields, cur, 1);
       continue;
     }
     const bool tol = fields[cur].tol;
-    if (CL != 8 && !(tol ? is_double(CL) : is_int(CL))) continue;
+    if (CL != key::kBackspace && !(tol ? is_double(CL) : is_int(CL))) continue;
     unagetch();
     const EditEnd e = edit_field(s, fields[cur]);
     if (e == EditEnd::esc) return MET;

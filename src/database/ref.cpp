@@ -16,11 +16,10 @@
 #include "database/globals.h"
 #include "database/param.h"
 #include "platform/video.h"
-#include "shell/commands.h"
 #include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/prttab.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -92,19 +91,6 @@ void ref_help(const char* text) {
   fastText(t.c_str(), 25, (72 - int(t.size())) / 2 + 8);
 }
 
-void ref_warn(const char* text, int seconds) {
-  // The box always fits the screen: longer texts are cut.
-  std::string t = std::string(text ? text : "").substr(0, 74);
-  int w = int(t.size()) + 1;
-  int d = 40 - w / 2;
-  SavedRect saved(12, d - 2, 14, d + w + 1);
-  set_window_attr(12, d - 1, 14, d + w, 0, 5, 0);
-  frame(12, d - 1, 14, d + w);
-  fastText(t.c_str(), 13, d + 1);
-  beep();
-  honatick(seconds);
-}
-
 int ref(const char* name) {
   int idx = searchname(name);
   if (idx < 0) return 1;
@@ -156,29 +142,29 @@ int ref(const char* name) {
       fastText(table[size_t(s + i)].substr(0, 71).c_str(), 18 + i, 1);
     int c = 0, k = 0;
     keycode(&c, &k);
-    if (c == 13) return 1;
-    if (c == 27) {
+    if (c == key::kEnter) return 1;
+    if (c == key::kEsc) {
       IND4 = 1;
       return 0;
     }
     if (c != 0) continue;
     switch (k) {
-      case 68:
+      case key::kF10:
         CL = CH = 0;
         return 0;
-      case 72: s = std::max(0, s - 1); break;
-      case 80: s = std::min(last, s + 1); break;
-      case 73: s = std::max(0, s - kTableRows); break;
-      case 81: s = std::min(last, s + kTableRows); break;
-      case 67: print_screen(); break;
-      case 45:
+      case key::kUp: s = std::max(0, s - 1); break;
+      case key::kDown: s = std::min(last, s + 1); break;
+      case key::kPgUp: s = std::max(0, s - kTableRows); break;
+      case key::kPgDn: s = std::min(last, s + kTableRows); break;
+      case key::kF9: print_screen(); break;
+      case key::kAltX:
         saved->restore();
-        quit();
+        quit_key();
         return 0;
       default:
         CL = c;
         CH = k;
-        if (what_comm() >= 0) return 0;
+        if (hot_key_command() >= 0) return 0;
         break;
     }
   }
@@ -274,16 +260,16 @@ int oref() {
         set_cursor(row, f + 1 + int(std::min<size_t>(typed.size(), 4)));
         int c = 0, s = 0;
         keycode(&c, &s);
-        if (c == 27) return 1;
-        if (c == 0 && s == 68) {
+        if (c == key::kEsc) return 1;
+        if (c == 0 && s == key::kF10) {
           CL = CH = 0;
           return 0;
         }
-        if (c == 0 && s == 67) {
+        if (c == 0 && s == key::kF9) {
           print_screen();
           continue;
         }
-        if (c == 8) {
+        if (c == key::kBackspace) {
           if (!typed.empty()) typed.pop_back();
           continue;
         }
@@ -291,7 +277,7 @@ int oref() {
           typed += char(c);
           continue;
         }
-        if (c != 13 || typed.empty()) continue;
+        if (c != key::kEnter || typed.empty()) continue;
         long obj = std::strtol(typed.c_str(), nullptr, 10);
         if (obj > 32767) {
           ref_warn(lex(81), 2);

@@ -5,4 +5,3 @@ int f2();
 int ref(const char* name);
 int oref();
 void ref_help(const char* text);
-void ref_warn(const char* text, int seconds);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -108,7 +109,7 @@ int selct_chain(int* count, int* numbers) {
       warn1(lex(40), 3);
       continue;
     }
-    if (MET == 37 && r > 15) r = 15;
+    if (MET == Cmd::trajectories && r > 15) r = 15;
     for (int i = 0; i < r; ++i) numbers[i] = searchname(slots[static_cast<size_t>(i)]);
     process();
     online_help(lex(23));

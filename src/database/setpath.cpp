@@ -6,7 +6,9 @@
 #include "database/globals.h"
 #include "database/varfile.h"
 #include "platform/codepage.h"
+#include "shell/command_table.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -53,7 +55,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     char buf[81];
     std::snprintf(buf, sizeof buf, "%s", on_screen.c_str());
     if (readwd_long(buf, sizeof buf, 5, 21 + llen, width) != 1) return 0;
-    const bool f5 = CL == 0 && CH == 63;
+    const bool f5 = CL == 0 && CH == key::kF5;
     std::string p(buf);
     if (p == on_screen) p = real;
     else p = pc::cp_to_utf8(reinterpret_cast<const uint8_t*>(p.data()), p.size());
@@ -61,7 +63,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     // While data are read from disk the database directory cannot change
     // (compared exactly: on this system letter case tells directories
     // apart). The import, export and table directories are free.
-    const bool database = MET == 5 || MET == 8 || MET == 55 || MET == 56 || MET == 60;
+    const bool database = works_on_database(MET);
     if (database && EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
       warn(lex(27));
       if (!ifsmth(-1, " ")) return 0;
@@ -75,7 +77,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
       std::snprintf(path, 80, "%s", p.c_str());
       return 1;
     }
-    if (MET != 5 && MET != 55) {
+    if (MET != Cmd::load_variables && MET != Cmd::delete_variable_files) {
       if (star) p.pop_back();
       std::snprintf(path, 80, "%s", p.c_str());
       return 1;

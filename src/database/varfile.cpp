@@ -13,6 +13,7 @@
 #include <new>
 #include <strings.h>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/common1.h"
 #include "database/param.h"
@@ -288,7 +289,7 @@ int catread(char (*slots)[kCatSlot]) {
     // The name is the text before the first blank.
     std::string name = line.substr(0, line.find(' '));
     if (name.empty() || name.size() > 8) continue;
-    if (MET == 5 && searchname(name.c_str()) >= 0) continue;
+    if (MET == Cmd::load_variables && searchname(name.c_str()) >= 0) continue;
     std::snprintf(slots[n], kCatSlot, "%s", line.c_str());
     ++n;
   }

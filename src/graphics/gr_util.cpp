@@ -55,7 +55,7 @@ class ProgressNote {
     if (setFont(font2) != 0) return;
     settextjustify(LEFT_TEXT, TOP_TEXT);
     int w = textwidth(note.c_str()), h = textheight(note.c_str());
-    x_ = (xmax + 1 - w) / 2;
+    x_ = (graph::xmax + 1 - w) / 2;
     y_ = y2 + 2;
     x2_ = x_ + w;
     y2_ = y_ + h;
@@ -145,7 +145,7 @@ void pcx_rle(std::vector<uint8_t>& out, const std::vector<uint8_t>& row) {
 int setFont(GraphFont font) {
   settextstyle(font.font, HORIZ_DIR, font.size);
   int rc = graphresult();
-  if (rc != grOk) errorCode = rc;
+  if (rc != grOk) graph::errorCode = rc;
   return rc;
 }
 
@@ -183,7 +183,7 @@ void outHelp(int justify, const char* text) {
 void outMessage(int justify, const char* text, int colour) {
   if (!text || !*text) return;
   setcolor(colour);
-  outText(message, justify, text);
+  outText(graph::message, justify, text);
 }
 
 void _setwritemode(int mode_) {

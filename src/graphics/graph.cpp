@@ -14,18 +14,21 @@
 GraphFont font1{SMALL_FONT, 4, 0, 0};
 GraphFont font2{TRIPLEX_FONT, 4, 0, 0};
 
-GraphArea headArea, message, corMain, corMessage, corVMessage, helpArea;
+GraphArea headArea, corMain, corMessage, corVMessage, helpArea;
 GraphArea histHelp, histEdit, histEditHead, histEditPrompt, histEditName;
 GraphArea histMain, histNames, histHead, histStat, histLink, histErr, histRes;
 GraphArea histMessage, histDelim;
 
 int maxColor, headColor, helpColor, borderColor, textColor, cursorColor;
+namespace graph {
+GraphArea message;
 int colors[3];
 int fills[2];
 int rcircle, xcursor, ycursor;
 int xmax, ymax;
 int driver, mode;
 int errorCode;
+}  // namespace graph
 
 namespace {
 
@@ -57,35 +60,35 @@ void measure(GraphFont& f) {
 }  // namespace
 
 void set_graph_layout(int xmax_, int ymax_, int maxcolor_, int h1, int w1, int h2) {
-  xmax = xmax_;
-  ymax = ymax_;
+  graph::xmax = xmax_;
+  graph::ymax = ymax_;
   maxColor = maxcolor_;
   headColor = helpColor = borderColor = textColor = maxColor;
   // Two-colour screens draw everything in colour 1; the four-colour CGA
   // palette lacks the bright colours, so it uses its largest one.
   bool full = maxColor >= 15;
   cursorColor = full ? 11 : maxColor;
-  colors[0] = full ? 12 : maxColor;
-  colors[1] = full ? 10 : maxColor;
-  colors[2] = full ? 9 : maxColor;
-  fills[0] = 3;
-  fills[1] = 5;
-  rcircle = 2;
-  xcursor = ycursor = 3;
+  graph::colors[0] = full ? 12 : maxColor;
+  graph::colors[1] = full ? 10 : maxColor;
+  graph::colors[2] = full ? 9 : maxColor;
+  graph::fills[0] = 3;
+  graph::fills[1] = 5;
+  graph::rcircle = 2;
+  graph::xcursor = graph::ycursor = 3;
 
-  const bool tall = ymax > 200;
-  headArea = {0, 0, xmax + 1, h2};
-  message = {0, h2, xmax + 1, h2};
+  const bool tall = graph::ymax > 200;
+  headArea = {0, 0, graph::xmax + 1, h2};
+  graph::message = {0, h2, graph::xmax + 1, h2};
   corMain.x = h2 * 3 / 2;
   corMain.y = h2 + 2;
-  corMain.width = xmax + 1 - corMain.x;
-  corMain.height = tall ? ymax + 1 - corMain.y - (h1 + h2) * 3 / 2 : ymax - corMain.y - (h1 + h2);
+  corMain.width = graph::xmax + 1 - corMain.x;
+  corMain.height = tall ? graph::ymax + 1 - corMain.y - (h1 + h2) * 3 / 2 : graph::ymax - corMain.y - (h1 + h2);
   corMessage = {corMain.x, tall ? bottom(corMain) + h2 / 2 : bottom(corMain) + 1, corMain.width, h2};
   corVMessage = {0, corMain.y, h2, corMain.height};
-  helpArea = {0, ymax - h1 + 1, xmax + 1, h1};
-  histHelp = {0, tall ? helpArea.y - h1 * 3 / 2 + 1 : helpArea.y - h1, xmax + 1, h1};
+  helpArea = {0, graph::ymax - h1 + 1, graph::xmax + 1, h1};
+  histHelp = {0, tall ? helpArea.y - h1 * 3 / 2 + 1 : helpArea.y - h1, graph::xmax + 1, h1};
   histEdit.height = tall ? 3 * h1 : 2 * h1 + 4;
-  histEdit.y = ymax - histEdit.height + 1;
+  histEdit.y = graph::ymax - histEdit.height + 1;
   histEditHead.y = histEdit.y;
   histEditHead.height = h1;
   histEditPrompt.y = histEditHead.y + (tall ? h1 * 3 / 2 : h1);
@@ -93,8 +96,8 @@ void set_graph_layout(int xmax_, int ymax_, int maxcolor_, int h1, int w1, int h
   histEditName.y = histEditPrompt.y;
   histEditName.height = h1;
   histMain.x = 10 * w1;
-  histMain.y = bottom(message) + (tall ? h1 : h1 / 2);
-  histMain.width = xmax - histMain.x - 10 * w1 + 1;
+  histMain.y = bottom(graph::message) + (tall ? h1 : h1 / 2);
+  histMain.width = graph::xmax - histMain.x - 10 * w1 + 1;
   int h = std::min(histHelp.y, histEdit.y) - histMain.y - (tall ? h1 * 3 / 2 : h1);
   // The largest height of the form 4k + 1 that fits.
   histMain.height = h >= 1 ? h - (h - 1) % 4 : 1;
@@ -125,25 +128,25 @@ int setup_graph_checked(std::string& error) {
       return rc;
     }
   }
-  driver = DETECT;
-  mode = 0;
-  initgraph(&driver, &mode, "");
-  errorCode = graphresult();
-  if (errorCode != grOk) {
-    error = grapherrormsg(errorCode);
-    return errorCode;
+  graph::driver = DETECT;
+  graph::mode = 0;
+  initgraph(&graph::driver, &graph::mode, "");
+  graph::errorCode = graphresult();
+  if (graph::errorCode != grOk) {
+    error = grapherrormsg(graph::errorCode);
+    return graph::errorCode;
   }
-  if (driver == DETECT) setgraphmode(4);
+  if (graph::driver == DETECT) setgraphmode(4);
   int mc = getmaxcolor(), mx = getmaxx(), my = getmaxy();
   font1 = {SMALL_FONT, 4, 0, 0};
   font2 = {TRIPLEX_FONT, 4, 0, 0};
   measure(font1);
   measure(font2);
-  errorCode = graphresult();
+  graph::errorCode = graphresult();
   closegraph();
-  if (errorCode != grOk) {
-    error = grapherrormsg(errorCode);
-    return errorCode;
+  if (graph::errorCode != grOk) {
+    error = grapherrormsg(graph::errorCode);
+    return graph::errorCode;
   }
   set_graph_layout(mx, my, mc, font1.height, font1.width, font2.height);
   return 0;

@@ -25,18 +25,24 @@ struct GraphArea {
 extern GraphFont font1;  // small_font (number 2), size 4
 extern GraphFont font2;  // triplex_font (number 1), size 4
 
-extern GraphArea headArea, message, corMain, corMessage, corVMessage, helpArea;
+extern GraphArea headArea, corMain, corMessage, corVMessage, helpArea;
 extern GraphArea histHelp, histEdit, histEditHead, histEditPrompt, histEditName;
 extern GraphArea histMain, histNames, histHead, histStat, histLink, histErr, histRes;
 extern GraphArea histMessage, histDelim;
 
 extern int maxColor, headColor, helpColor, borderColor, textColor, cursorColor;
-extern int colors[3];
-extern int fills[2];
-extern int rcircle, xcursor, ycursor;
-extern int xmax, ymax;
-extern int driver, mode;
-extern int errorCode;
+
+// The state of the graphics screen every chart shares, under one name so
+// that its short names stay apart from the charts' own.
+namespace graph {
+extern GraphArea message;  // the message line under the heading
+extern int colors[3];      // the three colours of the charts
+extern int fills[2];       // the two fill patterns of the charts
+extern int rcircle, xcursor, ycursor;  // sizes of the point mark and the cursor
+extern int xmax, ymax;     // the last pixel column and row
+extern int driver, mode;   // the graphics driver and mode detected
+extern int errorCode;      // the graphics library's last error
+}  // namespace graph
 
 // The two stroked fonts, linked into the program (made at build time from
 // the Hershey glyphs). A file of the same name in the installation

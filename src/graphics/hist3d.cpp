@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/showhelp.h"
 
@@ -264,7 +265,7 @@ bool allocate_under(Chart& c) {
 Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   Hist3dLayout L{};
   const int w1 = font1.width, h1 = font1.height, h2 = font2.height;
-  L.Yb = ymax - 3 * h1 - 2 * h2;
+  L.Yb = graph::ymax - 3 * h1 - 2 * h2;
   L.Xl = 9 * w1 + h1;
   L.stripy = 2 * h2 - h1 / 2 - 1;
   L.striph = h1 + 2;
@@ -273,7 +274,7 @@ Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
   L.D = R * L.m;
   L.S = R * L.m * 4 / 3;
   L.H = L.A - L.A / 2;
-  L.u = K > 0 ? (xmax - L.Xl - L.S - w1 * namelen) / K : 0;
+  L.u = K > 0 ? (graph::xmax - L.Xl - L.S - w1 * namelen) / K : 0;
   L.T = K * L.u;
   L.r = L.m * 4 / 3;
   L.p = thickness * L.u / 10 / 2;
@@ -314,8 +315,8 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
     return -1;
   }
   for (int i = 0; i < R; ++i) c.namelen = std::max(c.namelen, int(field_name(rownames, i).size()));
-  devmax_x = xmax;
-  devmax_y = ymax;
+  devmax_x = graph::xmax;
+  devmax_y = graph::ymax;
   c.L = hist3d_layout(R, K, c.namelen, c.thickness);
   if (!c.L.fits) {
     warn1(lex(42), 3);
@@ -346,26 +347,26 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
     bool redraw = false;
     if (CL == 0 || CL == 0xE0) {
       switch (CH) {
-        case 75: nc = (colm + K - 1) % K; break;          // Left
-        case 77: nc = (colm + 1) % K; break;              // Right
-        case 72: nr = (row + R - 1) % R; break;           // Up
-        case 80: nr = (row + 1) % R; break;               // Down
-        case 71: nr = 0; nc = 0; break;                   // Home
-        case 73: nr = 0; nc = K - 1; break;               // PgUp
-        case 79: nr = R - 1; nc = 0; break;               // End
-        case 81: nr = R - 1; nc = K - 1; break;           // PgDn
-        case 68: return 0;                                // F10
-        case 45: return 1;                                // Alt+X: the caller quits
+        case key::kLeft: nc = (colm + K - 1) % K; break;          // Left
+        case key::kRight: nc = (colm + 1) % K; break;              // Right
+        case key::kUp: nr = (row + R - 1) % R; break;           // Up
+        case key::kDown: nr = (row + 1) % R; break;               // Down
+        case key::kHome: nr = 0; nc = 0; break;                   // Home
+        case key::kPgUp: nr = 0; nc = K - 1; break;               // PgUp
+        case key::kEnd: nr = R - 1; nc = 0; break;               // End
+        case key::kPgDn: nr = R - 1; nc = K - 1; break;           // PgDn
+        case key::kF10: return 0;                                // F10
+        case key::kAltX: return 1;                                // Alt+X: the caller quits
         case kSavePictureScan: save_picture(); continue;  // F12
-        case 67: {                                        // F9
+        case key::kF9: {                                        // F9
           hide_cursor(c);
           draw_captions(c, c.col(10));
-          print3dh(0, 0, xmax, devmax_y - font2.height);
+          print3dh(0, 0, graph::xmax, devmax_y - font2.height);
           draw_captions(c, c.captioncolor);
           show_cursor(c, row, colm);
           continue;
         }
-        case 59: {                                        // F1
+        case key::kF1: {                                        // F1
           closegraph();
           int h = help("3DChart");
           if (h == -3) warn1(lex(16), 2);
@@ -376,9 +377,9 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
         }
         default: continue;
       }
-    } else if (CL == 13) {
+    } else if (CL == key::kEnter) {
       return 1;
-    } else if (CL == 27) {
+    } else if (CL == key::kEsc) {
       IND4 = 1;
       return 1;
     } else if (CL == '+' || CL == '=') {

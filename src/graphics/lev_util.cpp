@@ -634,7 +634,7 @@ int move_marker(int x, int y, const char* text, int colour) {
     draw_at(cx, cy, true);  // erases leader and label
     int sx = 0, sy = 0;
     bool digit = false;
-    if (CL == 13 || (CL == 0 && CH == 82)) {  // Enter, Ins: accept
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) {  // Enter, Ins: accept
       int rc = 1;
       if (node) {
         node->newx = cx;
@@ -646,12 +646,12 @@ int move_marker(int x, int y, const char* text, int colour) {
       help_text(632);
       return rc;
     }
-    if (CL == 27) {  // Esc: back where it was
+    if (CL == key::kEsc) {  // Esc: back where it was
       draw_at(startx, starty, true);
       help_text(632);
       return 1;
     }
-    if (CL == 0 && CH == 68) {  // F10: leave the chart?
+    if (CL == 0 && CH == key::kF10) {  // F10: leave the chart?
       if (graph_yes_no(lex(518)) == 1) return 0;
     } else if (marker_direction(CL, CH, sx, sy, digit)) {
       step_marker(cx, cy, sx, sy, digit || shifted, fine, wide);
@@ -715,8 +715,8 @@ int graph_yes_no(const char* question) {
     const uint16_t key = pc::read_key();
     CL = key & 0xFF;
     CH = key >> 8;
-    if (CL == 13 || (CL == 0 && CH == 82)) break;
-    if (CL == 27) {
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) break;
+    if (CL == key::kEsc) {
       answer = 0;
       break;
     }
@@ -791,8 +791,8 @@ int max_int_arr(const short* values, int n) {
 }
 
 bool open_chart_graphics() {
-  driver = DETECT;
-  initgraph(&driver, &mode, "");
+  graph::driver = DETECT;
+  initgraph(&graph::driver, &graph::mode, "");
   const int rc = graphresult();
   if (rc != grOk) {
     const std::string msg = std::string("Graphics error: ") + grapherrormsg(rc);

@@ -380,30 +380,30 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
     const uint16_t key = pc::read_key();
     CL = key & 0xFF;
     CH = key >> 8;
-    if (CL == 13) break;
-    if (CL == 27) {
+    if (CL == key::kEnter) break;
+    if (CL == key::kEsc) {
       IND4 = 1;
       break;
     }
-    if (CL == 9) {
+    if (CL == key::kTab) {
       cur = (cur + 1) % b;
       continue;
     }
     if (CL != 0 && CL != 0xE0) continue;
     switch (CH) {
-      case 72: cur = (cur + 1) % b; break;             // Up
-      case 15: case 80: cur = (cur + b - 1) % b; break;  // Shift+Tab, Down
-      case 73: if (b == 2) cur = 1 - cur; else if (b > 2) cur = 0; break;      // PgUp
-      case 81: if (b == 2) cur = 1 - cur; else if (b > 2) cur = b - 1; break;  // PgDn
-      case 77: point = (point + 1) % c; break;           // Right
-      case 75: point = (point + c - 1) % c; break;       // Left
-      case 71: point = 0; break;                         // Home
-      case 79: point = c - 1; break;                     // End
-      case 67:                                           // F9
-        print(0, 0, xmax, devmax_y - font2.height);
+      case key::kUp: cur = (cur + 1) % b; break;             // Up
+      case key::kShiftTab: case key::kDown: cur = (cur + b - 1) % b; break;  // Shift+Tab, Down
+      case key::kPgUp: if (b == 2) cur = 1 - cur; else if (b > 2) cur = 0; break;      // PgUp
+      case key::kPgDn: if (b == 2) cur = 1 - cur; else if (b > 2) cur = b - 1; break;  // PgDn
+      case key::kRight: point = (point + 1) % c; break;           // Right
+      case key::kLeft: point = (point + c - 1) % c; break;       // Left
+      case key::kHome: point = 0; break;                         // Home
+      case key::kEnd: point = c - 1; break;                     // End
+      case key::kF9:                                           // F9
+        print(0, 0, graph::xmax, devmax_y - font2.height);
         break;
       case kSavePictureScan: save_picture(); break;      // F12
-      case 59: {                                         // F1
+      case key::kF1: {                                         // F1
         closegraph();
         const int h = help("polygons");
         if (h == -3) warn1(lex(16), 3);
@@ -414,8 +414,8 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
         shown_row = shown_col = drawn = -1;
         break;
       }
-      case 45: closegraph(); return 1;                   // Alt+X: the caller quits
-      case 68: closegraph(); return 0;                   // F10
+      case key::kAltX: closegraph(); return 1;                   // Alt+X: the caller quits
+      case key::kF10: closegraph(); return 0;                   // F10
       default: break;
     }
   }

@@ -20,6 +20,7 @@
 #include "interchange/xcli.h"
 #include "platform/dos.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -30,8 +31,6 @@ constexpr int kTop = 4;       // first row of the column list
 constexpr int kRows = 12;     // rows of the list
 constexpr int kDetail = 18;   // first row of the current column's details
 constexpr int kDetailRows = 4;
-constexpr int kEnter = 13, kEsc = 27, kSpace = 32;
-constexpr int kUp = 72, kDown = 80, kHome = 71, kEnd = 79, kPgUp = 73, kPgDn = 81, kDel = 83;
 
 // Lexicon entries of this command.
 constexpr int kLexHeader = 663, kLexCategories = 664, kLexContinuous = 665, kLexDropped = 666,
@@ -149,7 +148,7 @@ int preview(const SourceTable& t, int& freq, const std::vector<std::string>& tak
     online_help(lex(kLexHint));
     if (!ifsmth(-1, "50")) return IND4 ? -1 : 0;
     Preview& c = p[static_cast<size_t>(cur)];
-    if (CL == kEnter) {
+    if (CL == key::kEnter) {
       bool any = false, bad = false;
       for (int j = 0; j < n; ++j) {
         if (j == freq || p[static_cast<size_t>(j)].kind == kKindDrop) continue;
@@ -163,8 +162,8 @@ int preview(const SourceTable& t, int& freq, const std::vector<std::string>& tak
       }
       return 1;
     }
-    if (CL == kEsc) return -1;
-    if (CL == kSpace && cur != freq && c.kind != kKindDrop) {
+    if (CL == key::kEsc) return -1;
+    if (CL == key::kSpace && cur != freq && c.kind != kKindDrop) {
       // Categories <-> continuous; refused with the reason when the column
       // cannot be the other kind.
       const ColumnKind now = c.kind != kKindAuto ? c.kind : automatic_kind(t.cols[static_cast<size_t>(cur)]);
@@ -184,7 +183,7 @@ int preview(const SourceTable& t, int& freq, const std::vector<std::string>& tak
       make_previews(t, freq, taken, p);
       continue;
     }
-    if (CL == 0 && CH == kDel) {
+    if (CL == 0 && CH == key::kDel) {
       // Del on the frequency column makes it an ordinary column.
       if (cur == freq) freq = -1;
       else c.kind = c.kind == kKindDrop ? kKindAuto : kKindDrop;
@@ -192,10 +191,10 @@ int preview(const SourceTable& t, int& freq, const std::vector<std::string>& tak
       continue;
     }
     if (CL == 0) {
-      if (CH == kUp && cur > 0) --cur;
-      else if (CH == kDown && cur < n - 1) ++cur;
-      else if (CH == kHome || CH == kPgUp) cur = CH == kHome ? 0 : (cur > kRows ? cur - kRows : 0);
-      else if (CH == kEnd || CH == kPgDn) cur = CH == kEnd ? n - 1 : (cur + kRows < n ? cur + kRows : n - 1);
+      if (CH == key::kUp && cur > 0) --cur;
+      else if (CH == key::kDown && cur < n - 1) ++cur;
+      else if (CH == key::kHome || CH == key::kPgUp) cur = CH == key::kHome ? 0 : (cur > kRows ? cur - kRows : 0);
+      else if (CH == key::kEnd || CH == key::kPgDn) cur = CH == key::kEnd ? n - 1 : (cur + kRows < n ? cur + kRows : n - 1);
     }
   }
 }

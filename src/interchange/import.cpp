@@ -89,16 +89,16 @@ int edit_names(VARREF* v) {
       for (int k = 0; k < n; ++k) std::snprintf(v->U.Q.cnm + 13 * k, 13, "M%d", k + 1);
       return -1;
     }
-    if (CL == 13) return 1;
+    if (CL == key::kEnter) return 1;
     int step = 0;
     bool edit = false;
     if (CL == 0) {
       switch (CH) {
-        case 72: step = -1; break;
-        case 80: step = 1; break;
-        case 73: step = -12; break;
-        case 81: step = 12; break;
-        case 77: case 79: edit = true; break;
+        case key::kUp: step = -1; break;
+        case key::kDown: step = 1; break;
+        case key::kPgUp: step = -12; break;
+        case key::kPgDn: step = 12; break;
+        case key::kRight: case key::kEnd: edit = true; break;
         default: break;
       }
     } else if (CL >= 32) {

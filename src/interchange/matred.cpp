@@ -9,6 +9,7 @@
 #include "interchange/sme.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -61,11 +62,11 @@ int matred() {
   int ascii = 0, scan = 0;
   matrix_editor(&columns, &rows, attrs, 1, &ascii, &scan);
   workarea_set();
-  if (ascii == 0 && scan == 45) {
+  if (ascii == 0 && scan == key::kAltX) {
     quit();
     return MET;
   }
-  if ((ascii == 0 && scan == 68) || ascii == 27) return 0;
+  if ((ascii == 0 && scan == key::kF10) || ascii == key::kEsc) return 0;
   CL = ascii;
   CH = scan;
   return 0;

@@ -1,7 +1,6 @@
 // File choice of the exchange commands.
 #include "interchange/pickfile.h"
 
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "platform/dos.h"
 #include "shell/globals.h"
 #include "ui/file_pan.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 
 namespace {
@@ -17,8 +17,7 @@ namespace {
 bool is_directory(const std::string& path) {
   std::string native;
   if (!pc::map_path(path, native)) return false;
-  struct stat st;
-  return ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return pc::is_directory(pc::resolve_ci(native));
 }
 
 bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
@@ -69,6 +68,6 @@ int confirm_replace(const std::string& file) {
   if (!pc::exists_dos(file)) return 1;
   int a = yes_no(lex(373));
   if (a == 1) return 1;
-  if (a == 27) return 0;
+  if (a == key::kEsc) return 0;
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/dos.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -105,14 +106,14 @@ void edit_names(char* names, int n, int col, const char* label) {
       fastWrite(buf, top + i, col, first + i == cur ? 0x30 : 0x17);
     }
     if (!ifsmth(-1, " ")) return;
-    if (CL == 13) return;
+    if (CL == key::kEnter) return;
     if (CL == 0) {
-      if (CH == 72 && cur > 0) --cur;
-      else if (CH == 80 && cur < n - 1) ++cur;
-      else if (CH == 73) cur = cur > vis ? cur - vis : 0;
-      else if (CH == 81) cur = cur + vis < n - 1 ? cur + vis : n - 1;
-      else if (CH == 71) cur = 0;
-      else if (CH == 79) cur = n - 1;
+      if (CH == key::kUp && cur > 0) --cur;
+      else if (CH == key::kDown && cur < n - 1) ++cur;
+      else if (CH == key::kPgUp) cur = cur > vis ? cur - vis : 0;
+      else if (CH == key::kPgDn) cur = cur + vis < n - 1 ? cur + vis : n - 1;
+      else if (CH == key::kHome) cur = 0;
+      else if (CH == key::kEnd) cur = n - 1;
     } else if (CL >= 32) {
       char buf[13];
       std::snprintf(buf, sizeof buf, "%s", names + 13 * cur);

@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/common1.h"
 #include "database/delvar.h"
@@ -73,7 +74,7 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
     }
     if (!ifsmth(-1, " ")) return 0;
     const int c = CL, s = CH;
-    if (c == 13) {
+    if (c == key::kEnter) {
       if (marked() == 0 && !try_mark(cur)) continue;
       return marked();
     }
@@ -87,21 +88,21 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
     } else if (c == '-') {
       std::fill(sel.begin(), sel.end(), 0);
     } else if (c == 0) {
-      if (s == 82) {
+      if (s == key::kIns) {
         if (sel[static_cast<size_t>(cur)]) sel[static_cast<size_t>(cur)] = 0;
         else try_mark(cur);
         if (cur < n - 1) ++cur;
-      } else if (s == 72 && cur > 0) {
+      } else if (s == key::kUp && cur > 0) {
         --cur;
-      } else if (s == 80 && cur < n - 1) {
+      } else if (s == key::kDown && cur < n - 1) {
         ++cur;
-      } else if (s == 71) {
+      } else if (s == key::kHome) {
         cur = 0;
-      } else if (s == 79) {
+      } else if (s == key::kEnd) {
         cur = n - 1;
-      } else if (s == 73) {
+      } else if (s == key::kPgUp) {
         cur = cur - vis > 0 ? cur - vis : 0;
-      } else if (s == 81) {
+      } else if (s == key::kPgDn) {
         cur = cur + vis < n - 1 ? cur + vis : n - 1;
       }
     }
@@ -136,7 +137,7 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
   online_help(lex(106));
   for (;;) {
     int picked = 0;
-    if (!(EACHREAD && NV > 0 && MET == 5)) {
+    if (!(EACHREAD && NV > 0 && MET == Cmd::load_variables)) {
       char path[80];
       std::snprintf(path, sizeof path, "%s", PATHSD);
       int count = room;

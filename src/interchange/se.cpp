@@ -188,7 +188,7 @@ bool page(int dir) {
 }
 
 void help_key(int scan) {
-  const char* topic = scan == sek::sF1 ? "52" : scan == sek::sCtrlF1 ? "general" : "table";
+  const char* topic = scan == key::kF1 ? "52" : scan == key::kCtrlF1 ? "general" : "table";
   const int r = help(topic);
   if (r == -3) warn1(lex(16), 3);
   else if (r == -1 || r == -2) warn1(lex(35), 3);
@@ -238,11 +238,11 @@ void mark_block() {
     const int key = agetch();
     const int c = key & 0xFF, s = (key >> 8) & 0xFF;
     int to = st.end;
-    if (c == sek::kEsc) {
+    if (c == key::kEsc) {
       drop_block();
       break;
     }
-    if ((c == 0 && s == sek::sAltB) || c == sek::kEnter) {
+    if ((c == 0 && s == key::kAltB) || c == key::kEnter) {
       st.marking = 0;
       st.marked = 1;
       st.bfirst = std::min(st.anchor, st.end);
@@ -254,13 +254,13 @@ void mark_block() {
       continue;
     }
     switch (s) {
-      case sek::sUp: to = st.end - 1; break;
-      case sek::sDown: to = st.end + 1; break;
-      case sek::sPgUp: to = st.end - kSeVisRows; break;
-      case sek::sPgDn: to = st.end + kSeVisRows; break;
-      case sek::sCtrlHome: to = 0; break;
-      case sek::sCtrlEnd: to = st.nobj - 1; break;
-      case sek::sF1: help("52"); continue;
+      case key::kUp: to = st.end - 1; break;
+      case key::kDown: to = st.end + 1; break;
+      case key::kPgUp: to = st.end - kSeVisRows; break;
+      case key::kPgDn: to = st.end + kSeVisRows; break;
+      case key::kCtrlHome: to = 0; break;
+      case key::kCtrlEnd: to = st.nobj - 1; break;
+      case key::kF1: help("52"); continue;
       default: blah(); continue;
     }
     to = std::clamp(to, 0, st.nobj - 1);
@@ -346,7 +346,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
   bool ok = true;
   if (c != 0) {
     switch (c) {
-      case sek::kEnter:
+      case key::kEnter:
         if (!EDIT_OBJECTS) ok = key_down();
         else if (st.cur_col + 1 < st.ncol) ok = move_col(st.cur_col + 1);
         else {
@@ -354,21 +354,21 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
           ok = key_down();
         }
         break;
-      case sek::kTab: ok = move_col(st.cur_col + 1); break;
-      case sek::kCtrlF: EDIT_OBJECTS = !EDIT_OBJECTS; break;
-      case sek::kCtrlN:
+      case key::kTab: ok = move_col(st.cur_col + 1); break;
+      case key::kCtrlF: EDIT_OBJECTS = !EDIT_OBJECTS; break;
+      case key::kCtrlN:
         if (!se_add_column()) {
           warn1(lex(16), 3);
-          *ascii = sek::kEsc;
+          *ascii = key::kEsc;
           *scan = 1;
           return false;
         }
         draw_all();
         break;
-      case sek::kCtrlR: if (st.ncol) se_rename(); break;
-      case sek::kCtrlS: if (st.ncol) se_kind(); draw_all(); break;
-      case sek::kCtrlY: edit_note(); break;
-      case sek::kCtrlO:
+      case key::kCtrlR: if (st.ncol) se_rename(); break;
+      case key::kCtrlS: if (st.ncol) se_kind(); draw_all(); break;
+      case key::kCtrlY: edit_note(); break;
+      case key::kCtrlO:
         if (st.ncol == 0) break;
         if (st.nobj == 0) warn1(lex(443), 4);
         else {
@@ -376,7 +376,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
           draw_all();
         }
         break;
-      case sek::kCtrlA:
+      case key::kCtrlA:
         if (st.cur_row >= st.nobj) ok = false;
         else if (block_rule()) {
           if (!se_insert_rows(st.cur_row, 1)) warn1(lex(16), 3);
@@ -386,7 +386,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
           }
         }
         break;
-      case sek::kCtrlD:
+      case key::kCtrlD:
         if (st.cur_row >= st.nobj) ok = false;
         else if (block_rule()) {
           se_delete_rows(st.cur_row, 1);
@@ -396,11 +396,11 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
           }
         }
         break;
-      case sek::kCtrlE:
+      case key::kCtrlE:
         if (st.cur_row >= st.nobj || st.ncol == 0) ok = false;
         else if (block_rule()) se_store_text(st.cur_col, st.cur_row, "");
         break;
-      case sek::kCtrlP: {
+      case key::kCtrlP: {
         char t[16];
         if (st.ncol) se_cell_text(st.cur_col, st.cur_row, t);
         if (st.ncol == 0 || st.cur_row >= st.nobj || in_block(st.cur_row) || !*t) {
@@ -422,48 +422,48 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
     }
   } else {
     switch (s) {
-      case sek::sUp: ok = move_row(st.cur_row - 1); break;
-      case sek::sDown: ok = key_down(); break;
-      case sek::sPgUp: ok = page(-1); break;
-      case sek::sPgDn: ok = page(1); break;
-      case sek::sCtrlHome: ok = st.nobj > 0 && st.cur_row != 0 && move_row(0); break;
-      case sek::sCtrlEnd: ok = st.nobj > 0 && st.cur_row != st.nobj - 1 && move_row(st.nobj - 1); break;
-      case sek::sLeft:
-      case sek::sShiftTab: ok = move_col(st.cur_col - 1); break;
-      case sek::sRight: ok = move_col(st.cur_col + 1); break;
-      case sek::sHome:
-      case sek::sCtrlLeft:
+      case key::kUp: ok = move_row(st.cur_row - 1); break;
+      case key::kDown: ok = key_down(); break;
+      case key::kPgUp: ok = page(-1); break;
+      case key::kPgDn: ok = page(1); break;
+      case key::kCtrlHome: ok = st.nobj > 0 && st.cur_row != 0 && move_row(0); break;
+      case key::kCtrlEnd: ok = st.nobj > 0 && st.cur_row != st.nobj - 1 && move_row(st.nobj - 1); break;
+      case key::kLeft:
+      case key::kShiftTab: ok = move_col(st.cur_col - 1); break;
+      case key::kRight: ok = move_col(st.cur_col + 1); break;
+      case key::kHome:
+      case key::kCtrlLeft:
         st.first_col = 0;
         ok = move_col(0);
         break;
-      case sek::sEnd:
-      case sek::sCtrlRight:
+      case key::kEnd:
+      case key::kCtrlRight:
         ok = st.ncol > 0 && st.cur_col != st.ncol - 1;
         if (ok) {
           st.first_col = std::max(0, st.ncol - kSeVisCols);
           move_col(st.ncol - 1);
         }
         break;
-      case sek::sAltB: mark_block(); break;
-      case sek::sAltU:
+      case key::kAltB: mark_block(); break;
+      case key::kAltU:
         if (!st.marked && !st.marking) warn1(lex(587), 3);
         drop_block();
         break;
-      case sek::sAltP: block_copy(); break;
-      case sek::sAltI:
+      case key::kAltP: block_copy(); break;
+      case key::kAltI:
         if (need_block() && block_rule() && ask(532)) block_insert();
         break;
-      case sek::sAltD:
+      case key::kAltD:
         if (need_block() && ask(534)) block_delete();
         break;
-      case sek::sAltM: block_move(); break;
-      case sek::sF1:
-      case sek::sCtrlF1:
-      case sek::sAltF1: help_key(s); break;
+      case key::kAltM: block_move(); break;
+      case key::kF1:
+      case key::kCtrlF1:
+      case key::kAltF1: help_key(s); break;
       default:
-        if (s >= sek::sAlt2 && s <= sek::sAlt7) {
+        if (s >= key::kAlt2 && s <= key::kAlt7) {
           if (st.ncol == 0 || !cont_col(st.cur_col)) ok = false;
-          else st.digits[st.cur_col] = static_cast<unsigned char>(s - sek::sAlt2 + 2);
+          else st.digits[st.cur_col] = static_cast<unsigned char>(s - key::kAlt2 + 2);
           break;
         }
         *ascii = 0;
@@ -484,11 +484,11 @@ void edit_cell(int* c, int* s) {
     se_cell_text(st.cur_col, st.cur_row, text);
     fastWrite("            ", y, x, st.attr[4]);
     const int changed = me_weditor(text, y, x, x + 11, &st.insert, cont_col(st.cur_col) ? 2 : 1, c, s, &st.clear);
-    if (*c == sek::kCtrlC) {
+    if (*c == key::kCtrlC) {
       if (st.memory_set && st.memory_cont == cont_col(st.cur_col) && st.cur_row < kSeMaxRows) {
         if (se_store_text(st.cur_col, st.cur_row, st.memory)) {
           *c = 0;
-          *s = sek::sDown;
+          *s = key::kDown;
           return;
         }
       }
@@ -841,10 +841,10 @@ int tavo_editor(VARREF** columns, int count, const unsigned char* attributes, in
     set_insert_state(st.insert);
     draw_row(st.cur_row);
     if (FIRST_CREATE) {
-      c = sek::kCtrlN;
+      c = key::kCtrlN;
       FIRST_CREATE = 0;
     } else if (EDIT_OBJECTS && LAST_VAR_ENTER) {
-      s = sek::sDown;
+      s = key::kDown;
       LAST_VAR_ENTER = 0;
     } else if (in_block(st.cur_row) || st.ncol == 0) {
       set_cursor(kYData + st.cur_row - st.first_row, st.ncol ? col_x(st.cur_col) : 12);

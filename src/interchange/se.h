@@ -3,22 +3,7 @@
 // operations on whole variables.
 #pragma once
 #include "database/globals.h"
-
-// BIOS scan codes and characters the editors dispatch on.
-namespace sek {
-enum : int {
-  kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kCtrlF = 6, kBackspace = 8, kTab = 9,
-  kEnter = 13, kCtrlN = 14, kCtrlO = 15, kCtrlP = 16, kCtrlR = 18, kCtrlS = 19, kCtrlY = 25,
-  kEsc = 27, kSpace = 32,
-};
-enum : int {
-  sShiftTab = 15, sAltI = 23, sAltO = 24, sAltP = 25, sAltU = 22, sAltD = 32, sAltX = 45,
-  sAltB = 48, sAltM = 50, sF1 = 59, sF2 = 60, sF3 = 61, sF10 = 68, sHome = 71, sUp = 72,
-  sPgUp = 73, sLeft = 75, sRight = 77, sEnd = 79, sDown = 80, sPgDn = 81, sIns = 82, sDel = 83,
-  sCtrlF1 = 94, sAltF1 = 104, sCtrlLeft = 115, sCtrlRight = 116, sCtrlEnd = 117,
-  sCtrlHome = 119, sAlt2 = 121, sAlt7 = 126,
-};
-}  // namespace sek
+#include "ui/keys.h"
 
 constexpr int kSeCols = 320;       // columns of the grid
 constexpr int kSeVisCols = 5;      // variable columns on screen

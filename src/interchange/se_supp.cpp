@@ -69,17 +69,17 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
     const int key = agetch();
     const int c = key & 0xFF, s = (key >> 8) & 0xFF;
     if (c == 0 || c == 0xE0) {
-      if (s != sek::sIns) at_end = false;
-      if (s == sek::sLeft) {
-        if (edit_pos == 0) { *ascii = 0; *scan = sek::sShiftTab; break; }
+      if (s != key::kIns) at_end = false;
+      if (s == key::kLeft) {
+        if (edit_pos == 0) { *ascii = 0; *scan = key::kShiftTab; break; }
         --edit_pos;
-      } else if (s == sek::sRight) {
-        if (edit_pos == width - 1) { *ascii = sek::kTab; *scan = 15; break; }
+      } else if (s == key::kRight) {
+        if (edit_pos == width - 1) { *ascii = key::kTab; *scan = 15; break; }
         ++edit_pos;
-      } else if (s == sek::sIns) {
+      } else if (s == key::kIns) {
         *insert = !*insert;
         set_insert_state(*insert);
-      } else if (s == sek::sDel) {
+      } else if (s == key::kDel) {
         field.erase(static_cast<size_t>(edit_pos), 1);
         field += ' ';
       } else {
@@ -87,7 +87,7 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
         *scan = s;
         break;
       }
-    } else if (c == sek::kBackspace) {
+    } else if (c == key::kBackspace) {
       at_end = false;
       if (edit_pos > 0) {
         field.erase(static_cast<size_t>(--edit_pos), 1);

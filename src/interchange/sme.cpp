@@ -183,19 +183,19 @@ void mark() {
     draw();
     const int key = agetch();
     const int c = key & 0xFF, s = (key >> 8) & 0xFF;
-    if (c == sek::kEsc) {
+    if (c == key::kEsc) {
       w.marking = 0;
       break;
     }
-    if (c == sek::kEnter || (c == 0 && s == sek::sAltB)) {
+    if (c == key::kEnter || (c == 0 && s == key::kAltB)) {
       w.marking = 0;
       w.marked = 1;
       break;
     }
     const int limit = (w.block_cols ? m.c : m.r) - 1;
     int to = w.end;
-    const bool fwd = w.block_cols ? (s == sek::sRight) : (s == sek::sDown);
-    const bool back = w.block_cols ? (s == sek::sLeft) : (s == sek::sUp);
+    const bool fwd = w.block_cols ? (s == key::kRight) : (s == key::kDown);
+    const bool back = w.block_cols ? (s == key::kLeft) : (s == key::kUp);
     if (c == 0 && fwd) ++to;
     else if (c == 0 && back) --to;
     else {
@@ -216,12 +216,12 @@ void block_op(int s) {
   }
   const int cols = w.block_cols, size = w.blast - w.bfirst + 1;
   int& cur = cols ? w.col : w.row;
-  if (s == sek::sAltD) {
+  if (s == key::kAltD) {
     if (!ask(534)) return;
     on_rows(cols, [&] { sme_remove(w.bfirst, size, 0); return 1; });
     w.marked = 0;
     cur = w.bfirst;
-  } else if (s == sek::sAltO) {
+  } else if (s == key::kAltO) {
     if (size > 1) warn1(lex(594), 3);
     sme_swap(cur, w.bfirst, cols);
   } else {
@@ -229,13 +229,13 @@ void block_op(int s) {
       warn1(lex(593), 3);
       return;
     }
-    if (s == sek::sAltP) {
+    if (s == key::kAltP) {
       if (!ask(532)) return;
       if (!sme_copy(w.bfirst, cur, size, cols)) warn1(lex(16), 3);
     } else {
       // Alt-I and Alt-M: a copy before the cursor; Alt-M then drops the
       // original rows.
-      if (!ask(s == sek::sAltM ? 535 : 532)) return;
+      if (!ask(s == key::kAltM ? 535 : 532)) return;
       const int to = cur;
       if (!sme_insert(to, size, cols)) {
         warn1(lex(16), 3);
@@ -251,7 +251,7 @@ void block_op(int s) {
         }
         return 1;
       });
-      if (s == sek::sAltM) {
+      if (s == key::kAltM) {
         on_rows(cols, [&] { sme_remove(from, size, 0); return 1; });
         w.marked = 0;
         cur = from > to ? to + size : to;
@@ -285,10 +285,10 @@ void edit_names() {
     }
     const int count = names_of_cols ? m.c : m.r;
     int to = cur;
-    if (c == sek::kEnter || c == sek::kTab) ++to;
-    else if (c == sek::kEsc || (c == 0 && s == sek::sF10)) break;
-    else if (c == 0 && (s == sek::sUp || s == sek::sLeft || s == sek::sShiftTab)) --to;
-    else if (c == 0 && (s == sek::sDown || s == sek::sRight)) ++to;
+    if (c == key::kEnter || c == key::kTab) ++to;
+    else if (c == key::kEsc || (c == 0 && s == key::kF10)) break;
+    else if (c == 0 && (s == key::kUp || s == key::kLeft || s == key::kShiftTab)) --to;
+    else if (c == 0 && (s == key::kDown || s == key::kRight)) ++to;
     if (to >= 0 && to < count && to != cur) {
       cur = to;
       clear = 1;
@@ -298,7 +298,7 @@ void edit_names() {
 }
 
 void help_key(int s) {
-  const int r = help(s == sek::sF1 ? "53" : s == sek::sCtrlF1 ? "general" : "table");
+  const int r = help(s == key::kF1 ? "53" : s == key::kCtrlF1 ? "general" : "table");
   if (r == -3) warn1(lex(16), 3);
   else if (r == -1 || r == -2) warn1(lex(35), 3);
 }
@@ -306,25 +306,25 @@ void help_key(int s) {
 // One key of the editor; false when it ends the editor.
 bool dispatch(int c, int s) {
   int r = w.row, col = w.col;
-  if (c == sek::kEnter || c == sek::kTab) {
-    if (c == sek::kEnter && col == m.c - 1) {
+  if (c == key::kEnter || c == key::kTab) {
+    if (c == key::kEnter && col == m.c - 1) {
       if (r < m.r - 1) {
         col = 0;
         ++r;
       } else blah();
     } else if (col < m.c - 1) ++col;
     else blah();
-  } else if (c == sek::kCtrlE) {
+  } else if (c == key::kCtrlE) {
     if (in_block_cursor()) warn1(lex(593), 3);
     else at(w.row, w.col) = DMISVAL;
-  } else if (c == sek::kCtrlA || c == sek::kCtrlD) {
+  } else if (c == key::kCtrlA || c == key::kCtrlD) {
     if (w.marked || w.marking) {
       warn1(lex(588), 3);
     } else {
-      const int rows = c == sek::kCtrlA ? if_rows(lex(585), lex(586)) : if_rows(lex(583), lex(584));
+      const int rows = c == key::kCtrlA ? if_rows(lex(585), lex(586)) : if_rows(lex(583), lex(584));
       if (rows >= 0) {
         const int cols = !rows;
-        if (c == sek::kCtrlA) {
+        if (c == key::kCtrlA) {
           if (!sme_insert(cols ? w.col : w.row, 1, cols)) warn1(lex(16), 3);
         } else if ((cols ? m.c : m.r) > 1) {
           sme_remove(cols ? w.col : w.row, 1, cols);
@@ -333,34 +333,34 @@ bool dispatch(int c, int s) {
         }
       }
     }
-  } else if (c == sek::kCtrlR) {
+  } else if (c == key::kCtrlR) {
     edit_names();
-  } else if (c == sek::kCtrlN) {
+  } else if (c == key::kCtrlN) {
     if (!sme_insert(m.c, 1, 1)) warn1(lex(16), 3);
   } else if (c == 0) {
     switch (s) {
-      case sek::sUp: --r; break;
-      case sek::sDown: ++r; break;
-      case sek::sPgUp: r -= kVisRows; break;
-      case sek::sPgDn: r += kVisRows; break;
-      case sek::sLeft: case sek::sShiftTab: --col; break;
-      case sek::sRight: ++col; break;
-      case sek::sHome: case sek::sCtrlLeft: col = 0; break;
-      case sek::sEnd: case sek::sCtrlRight: col = m.c - 1; break;
-      case sek::sCtrlHome: r = 0; break;
-      case sek::sCtrlEnd: r = m.r - 1; break;
-      case sek::sAltB: mark(); break;
-      case sek::sAltU:
+      case key::kUp: --r; break;
+      case key::kDown: ++r; break;
+      case key::kPgUp: r -= kVisRows; break;
+      case key::kPgDn: r += kVisRows; break;
+      case key::kLeft: case key::kShiftTab: --col; break;
+      case key::kRight: ++col; break;
+      case key::kHome: case key::kCtrlLeft: col = 0; break;
+      case key::kEnd: case key::kCtrlRight: col = m.c - 1; break;
+      case key::kCtrlHome: r = 0; break;
+      case key::kCtrlEnd: r = m.r - 1; break;
+      case key::kAltB: mark(); break;
+      case key::kAltU:
         if (!w.marked && !w.marking) warn1(lex(587), 3);
         w.marked = w.marking = 0;
         break;
-      case sek::sAltP: case sek::sAltI: case sek::sAltD: case sek::sAltM: case sek::sAltO: block_op(s); return true;
-      case sek::sF1: case sek::sCtrlF1: case sek::sAltF1: help_key(s); break;
-      case sek::sF2: { SavedRect keep(1, 1, 25, 80); f2(); } break;
-      case sek::sF3: { SavedRect keep(1, 1, 25, 80); oref(); } break;
+      case key::kAltP: case key::kAltI: case key::kAltD: case key::kAltM: case key::kAltO: block_op(s); return true;
+      case key::kF1: case key::kCtrlF1: case key::kAltF1: help_key(s); break;
+      case key::kF2: { SavedRect keep(1, 1, 25, 80); f2(); } break;
+      case key::kF3: { SavedRect keep(1, 1, 25, 80); oref(); } break;
       default:
-        if (s >= sek::sAlt2 && s <= sek::sAlt7) {
-          w.digits = s - sek::sAlt2 + 2;
+        if (s >= key::kAlt2 && s <= key::kAlt7) {
+          w.digits = s - key::kAlt2 + 2;
           break;
         }
         if (IND3) beep(); else blah();

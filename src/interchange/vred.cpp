@@ -14,6 +14,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -322,12 +323,12 @@ void se_kind() {
     fastWrite(t, 4, x, 0x30);
     const int key = agetch();
     const int c = key & 0xFF;
-    if (c == sek::kSpace) {
+    if (c == key::kSpace) {
       k = (k + 1) % 3;
-    } else if (c == sek::kEnter) {
+    } else if (c == key::kEnter) {
       std::snprintf(v->scale, sizeof v->scale, "%s", cycle[k]);
       break;
-    } else if (c == sek::kEsc) {
+    } else if (c == key::kEsc) {
       print_var_names();
       return;
     } else {
@@ -401,25 +402,25 @@ void short_ref(VARREF* v) {
       else std::snprintf(v->U.Q.cnm + 13 * cur, 13, "%.12s", text);
     }
     int to = cur;
-    if (c == sek::kEnter) {
+    if (c == key::kEnter) {
       if (order[static_cast<size_t>(cur)] < 0) order[static_cast<size_t>(cur)] = given++;
       if (given == k) {
         if (!update_value_with_new_codes(v, order.data())) warn1(lex(16), 3);
         break;
       }
       to = cur + 1;
-    } else if (c == sek::kEsc) {
+    } else if (c == key::kEsc) {
       if (given == 0 || given == k) break;
       warn1(lex(526), 3);
     } else if (c == 0) {
       switch (s) {
-        case sek::sUp: to = cur - 1; break;
-        case sek::sDown: to = cur + 1; break;
-        case sek::sPgUp: to = cur - 10; break;
-        case sek::sPgDn: to = cur + 10; break;
-        case sek::sHome: to = 0; break;
-        case sek::sEnd: to = k - 1; break;
-        case sek::sF1: help("52"); break;
+        case key::kUp: to = cur - 1; break;
+        case key::kDown: to = cur + 1; break;
+        case key::kPgUp: to = cur - 10; break;
+        case key::kPgDn: to = cur + 10; break;
+        case key::kHome: to = 0; break;
+        case key::kEnd: to = k - 1; break;
+        case key::kF1: help("52"); break;
         default: blah(); break;
       }
     }
@@ -563,11 +564,11 @@ int vred() {
     count = tavo_editor(columns.get(), count, attrs, &first, 0, kSeCols - count, fresh.get(), &ascii, &scan);
     bool leave = false;
     if (ascii == 0) {
-      if (scan == sek::sAltX) {
+      if (scan == key::kAltX) {
         // Quit from the editor: every column joins the active set first.
         leave = true;
         result = -1;
-      } else if (scan == sek::sF2) {
+      } else if (scan == key::kF2) {
         const int c = se_get_col();
         if (c < count) {
           VARREF* v = columns[static_cast<size_t>(c)];
@@ -577,7 +578,7 @@ int vred() {
           ref(v->name);
           if (tmp) V[--NV] = nullptr;
         }
-      } else if (scan == sek::sF10) {
+      } else if (scan == key::kF10) {
         leave = true;
         result = 0;
       } else {
@@ -589,7 +590,7 @@ int vred() {
           break;
         }
       }
-    } else if (ascii == sek::kEsc) {
+    } else if (ascii == key::kEsc) {
       leave = true;
     }
     if (!leave) continue;
@@ -641,7 +642,7 @@ int vred() {
   st.nums = nullptr;
   st.ncol = 0;
   if (result == -1) {
-    if (quit() != 0) result = 52;
+    if (quit() != 0) result = Cmd::data_editor;
   }
   return result;
 }

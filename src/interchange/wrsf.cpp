@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -28,18 +28,6 @@
 
 namespace {
 
-// Create every missing directory of a native path.
-bool make_dirs(const std::string& path) {
-  std::string cur;
-  for (size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '/') {
-      if (!cur.empty() && cur != "/" && ::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
-    }
-    if (i < path.size()) cur += path[i];
-  }
-  return true;
-}
-
 // The directory question with the catalog check: 1 ready, 0 left.
 int ask_directory() {
   for (;;) {
@@ -56,7 +44,7 @@ int ask_directory() {
     if (answer == 27) return 0;
     if (answer != 1) continue;
     std::string native;
-    if (pc::map_path(PATHSD, native) && make_dirs(pc::resolve_ci(native))) {
+    if (pc::map_path(PATHSD, native) && pc::make_dirs(pc::resolve_ci(native))) {
       if (FILE* f = pc::fopen_dos(cat_path(), "ab")) {
         std::fclose(f);
         return 1;
@@ -75,8 +63,7 @@ int save_table() {
   std::string p(path);
   // A directory gets the default table name.
   std::string native;
-  struct stat st{};
-  if (pc::map_path(p, native) && ::stat(pc::resolve_ci(native).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+  if (pc::map_path(p, native) && pc::is_directory(pc::resolve_ci(native)))
     p = pc::join(p, "TABLE.TAB");
   const size_t cut = p.find_last_of("/\\");
   std::snprintf(PATHTAB, sizeof PATHTAB, "%s", cut == std::string::npos ? "." : p.substr(0, cut).c_str());
@@ -127,7 +114,7 @@ int wrsf(int how) {
       return MET;
     }
     const int saved_met = MET;
-    MET = 8;  // keep every catalog line, active or not
+    MET = Cmd::save_variables;  // keep every catalog line, active or not
     int ncat = catread(cat.get());
     MET = saved_met;
     if (ncat < 0) ncat = 0;
@@ -200,5 +187,5 @@ int wrsf(int how) {
     warn1(lex(65), 4);
     workarea_set();
   }
-  return 8;
+  return Cmd::save_variables;
 }

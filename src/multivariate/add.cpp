@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -26,12 +27,13 @@
 #include "shell/tavo.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {
 
-constexpr int kCode = 15;
+constexpr int kCode = Cmd::correspondence;
 constexpr int kWidth = 80;
 
 // What one pass of the menu was asked for.
@@ -376,7 +378,7 @@ int show_map(const CorrRun& run, const Options& o, const int* axes, int k, int s
   const int r = corr_display(map);
   // A quit confirmed on the map (Alt+X) is carried out whatever the map
   // answered.
-  if (CH == 45 && CL == 0) {
+  if (CH == key::kAltX && CL == 0) {
     menu(2);
     quit();
     return 1;

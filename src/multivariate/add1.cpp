@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/globals.h"
 #include "multivariate/coran1t.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kPlain = 0x17, kCurrent = 0x67, kMarked = 0x14, kMarkedCurrent = 0x6C;
 
 bool is_key(int scan) { return CL == 0 && CH == scan; }
-constexpr int kHomeScan = 71, kUpScan = 72, kPgUpScan = 73, kEndScan = 79, kDownScan = 80, kPgDnScan = 81,
-              kInsScan = 82, kDelScan = 83;
 
 int attr_for(bool marked, bool current) {
   if (marked) return current ? kMarkedCurrent : kMarked;
@@ -72,29 +71,29 @@ int mselct(int naxes, int maxsel, const char* names, int* out) {
     }
     if (!ifsmth(-1, " ")) return 0;
     const int item = first + cur;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (count == 0) chosen[count++] = item;
       break;
     }
-    if (is_key(kHomeScan)) {
+    if (is_key(key::kHome)) {
       cur = first = 0;
-    } else if (is_key(kUpScan)) {
+    } else if (is_key(key::kUp)) {
       if (cur > 0) --cur;
       else if (first > 0) --first;
       else {
         first = naxes - K;
         cur = K - 1;
       }
-    } else if (is_key(kPgUpScan)) {
+    } else if (is_key(key::kPgUp)) {
       first = std::max(0, first - K);
-    } else if (is_key(kEndScan)) {
+    } else if (is_key(key::kEnd)) {
       first = naxes - K;
       cur = K - 1;
-    } else if (is_key(kPgDnScan)) {
+    } else if (is_key(key::kPgDn)) {
       first = naxes - first < 2 * K ? naxes - K : first + K;
-    } else if (is_key(kDownScan)) {
+    } else if (is_key(key::kDown)) {
       down();
-    } else if (is_key(kInsScan) || is_key(kDelScan)) {
+    } else if (is_key(key::kIns) || is_key(key::kDel)) {
       const int at = position(item);
       if (at >= 0) {
         for (int i = at; i + 1 < count; ++i) chosen[i] = chosen[i + 1];
@@ -102,7 +101,7 @@ int mselct(int naxes, int maxsel, const char* names, int* out) {
       } else if (count < maxsel) {
         chosen[count++] = item;
       }
-      if (is_key(kDelScan)) {
+      if (is_key(key::kDel)) {
         if (count == 0) chosen[count++] = item;
         break;
       }
@@ -147,7 +146,7 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
   // Marks or unmarks the current line; true when the list is full.
   auto toggle = [&]() {
     const int k = row - top;
-    if (marks[k] && MET != 16) {
+    if (marks[k] && MET != Cmd::twoway_table) {
       int j = 0;
       for (int i = 0; i < count; ++i)
         if (out[i] != row) out[j++] = out[i];
@@ -165,7 +164,7 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
   for (;;) {
     paint(row, true);
     if (!ifsmth(-1, " ")) return 0;
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (count == 0) out[count++] = row;
       return count;
     }
@@ -177,15 +176,15 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
       if (hit < 0) continue;
       move_to(hit);
       if (toggle()) return n;
-    } else if (is_key(kHomeScan) || is_key(kPgUpScan)) {
+    } else if (is_key(key::kHome) || is_key(key::kPgUp)) {
       move_to(top);
-    } else if (is_key(kEndScan) || is_key(kPgDnScan)) {
+    } else if (is_key(key::kEnd) || is_key(key::kPgDn)) {
       move_to(bottom);
-    } else if (is_key(kUpScan)) {
+    } else if (is_key(key::kUp)) {
       move_to(row > top ? row - 1 : bottom);
-    } else if (is_key(kDownScan)) {
+    } else if (is_key(key::kDown)) {
       move_to(row < bottom ? row + 1 : top);
-    } else if (is_key(kInsScan)) {
+    } else if (is_key(key::kIns)) {
       if (toggle()) return n;
     }
   }

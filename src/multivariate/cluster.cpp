@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kF6 = 64;
 
 std::string cut(const std::string& s, size_t width) { return s.size() > width ? s.substr(0, width) : s; }
 
@@ -81,7 +80,7 @@ int choose_centres(const ClusterInput& in, int* chosen) {
       --count;
       continue;
     }
-    if (CL == 0 && CH == kF6) {
+    if (CL == 0 && CH == key::kF6) {
       if (count >= 2) return count;
       warn1(lex(540), 5);
       continue;

@@ -18,6 +18,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/showhelp.h"
@@ -263,7 +264,7 @@ void draw_screen(Display& D) {
   outtextxy(devmax_x - font2.width, D.Y + 6 * h1, cap);
   setFont(font1);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  const int rb = rcircle * 3 / 2, x2 = 2 * rcircle;
+  const int rb = graph::rcircle * 3 / 2, x2 = 2 * graph::rcircle;
   for (int kind = 0; kind < 3; ++kind) {
     const Kind& d = D.k[kind];
     setcolor(d.colour);
@@ -274,7 +275,7 @@ void draw_screen(Display& D) {
         line(x - x2, D.Y + x2, x + x2, D.Y - x2);
       } else {
         putpixel(x, D.Y, d.colour);
-        circle(x, D.Y, kind == kObj ? rcircle : rb);
+        circle(x, D.Y, kind == kObj ? graph::rcircle : rb);
       }
     }
   }
@@ -456,8 +457,8 @@ int run(Display& D) {
     CH = key >> 8;
     const bool shift = shift_down() != 0;
     setwrmode(XOR_PUT);
-    if (CL == 27) return 1;
-    if (CL == 13) {
+    if (CL == key::kEsc) return 1;
+    if (CL == key::kEnter) {
       if (D.labels && !enter_key(D)) return 1;
       continue;
     }
@@ -475,31 +476,31 @@ int run(Display& D) {
     }
     if (CL != 0 && CL != 0xE0) continue;
     switch (CH) {
-      case 75: shift ? box_compr_x() : box_left(); break;
-      case 77: shift ? box_grow_x() : box_right(); break;
-      case 115: repeat(3, box_left); break;
-      case 116: repeat(3, box_right); break;
-      case 73:
+      case key::kLeft: shift ? box_compr_x() : box_left(); break;
+      case key::kRight: shift ? box_grow_x() : box_right(); break;
+      case key::kCtrlLeft: repeat(3, box_left); break;
+      case key::kCtrlRight: repeat(3, box_right); break;
+      case key::kPgUp:
         if (shift) repeat(3, box_grow_x);
         else if (box.x + box.w + 2 < box.x2) { draw_box(); box.x += 2; draw_box(); }
         break;
-      case 81:
+      case key::kPgDn:
         if (shift) repeat(3, box_compr_x);
         else if (box.x - 2 > box.x1) { draw_box(); box.x -= 2; draw_box(); }
         break;
-      case 71:
+      case key::kHome:
         draw_box();
         if (shift) box.w += box.x - 2;
         box.x = 2;
         draw_box();
         break;
-      case 79:
+      case key::kEnd:
         draw_box();
         if (shift) box.w = box.x2 - box.x - 2;
         else box.x = box.x2 - box.w - 2;
         draw_box();
         break;
-      case 83:  // Del
+      case key::kDel:  // Del
         if (D.labels) delete_in_box(D);
         break;
       case kSavePictureScan:  // F12
@@ -507,7 +508,7 @@ int run(Display& D) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 62:  // F4: the histogram of the object groups
+      case key::kF4:  // F4: the histogram of the object groups
         if (!D.k[kObj].present) break;
         if (!D.hist) {
           if (D.labels) {
@@ -530,7 +531,7 @@ int run(Display& D) {
         }
         help_bar(D);
         break;
-      case 66:  // F8
+      case key::kF8:  // F8
         if (D.labels) {
           all_labels(D, false);
           D.labels = false;
@@ -540,19 +541,19 @@ int run(Display& D) {
         }
         help_bar(D);
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         listing(D);
         if (!reopen(D)) return -1;
         break;
-      case 67:  // F9
+      case key::kF9:  // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
-      case 68:  // F10
+      case key::kF10:  // F10
         if (graph_yes_no(lex(518))) return 0;
         break;
-      case 59: {  // F1
+      case key::kF1: {  // F1
         closegraph();
         const int h = help("15");
         if (h == -3) warn1(lex(16), 3);
@@ -561,10 +562,10 @@ int run(Display& D) {
         if (!reopen(D)) return -1;
         break;
       }
-      case 60:
-      case 61:
+      case key::kF2:
+      case key::kF3:
         closegraph();
-        if (CH == 60) f2();
+        if (CH == key::kF2) f2();
         else oref();
         if (!reopen(D)) return -1;
         break;
@@ -638,7 +639,7 @@ int coran1d(const double* objects, const double* categories, const double* suppl
     const double* blocks[3] = {nullptr, categories, supplementary};
     for (int kind = 0; kind < 3; ++kind) {
       Kind& d = D.k[kind];
-      d.colour = colors[kind];
+      d.colour = graph::colors[kind];
       d.present = kind == kObj ? nobj > 0 : kind == kCat ? ncat > 0 : nsup > 0;
       for (int i = 0; i < d.n; ++i) {
         if (kind != kObj) d.px[i] = axis_pixel(blocks[kind][i], min, D.scale);

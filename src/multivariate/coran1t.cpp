@@ -17,6 +17,7 @@
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/showhelp.h"
 
@@ -174,7 +175,7 @@ void draw_screen(Display& D) {
   outtextxy(devmax_x - font2.width, D.Y + 6 * h1, cap);
   setFont(font1);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  const int r = rcircle * 3 / 2, x2 = 2 * rcircle;
+  const int r = graph::rcircle * 3 / 2, x2 = 2 * graph::rcircle;
   const Side& rows = D.s[kRows];
   setcolor(rows.colour);
   for (int i = 0; i < rows.n; ++i) {
@@ -263,8 +264,8 @@ int run(Display& D) {
     CH = key >> 8;
     const bool shift = shift_down() != 0;
     setwrmode(XOR_PUT);
-    if (CL == 27) return 1;
-    if (CL == 13) {
+    if (CL == key::kEsc) return 1;
+    if (CL == key::kEnter) {
       if (D.labels && !enter_key(D)) return 1;
       continue;
     }
@@ -282,34 +283,34 @@ int run(Display& D) {
     }
     if (CL != 0 && CL != 0xE0) continue;
     switch (CH) {
-      case 75: shift ? box_compr_x() : box_left(); break;   // Left
-      case 77: shift ? box_grow_x() : box_right(); break;   // Right
-      case 115: repeat(3, box_left); break;                 // Ctrl+Left
-      case 116: repeat(3, box_right); break;                // Ctrl+Right
-      case 73:                                              // PgUp
+      case key::kLeft: shift ? box_compr_x() : box_left(); break;   // Left
+      case key::kRight: shift ? box_grow_x() : box_right(); break;   // Right
+      case key::kCtrlLeft: repeat(3, box_left); break;                 // Ctrl+Left
+      case key::kCtrlRight: repeat(3, box_right); break;                // Ctrl+Right
+      case key::kPgUp:                                              // PgUp
         if (shift) repeat(3, box_grow_x);
         else if (box.x + box.w + 2 < box.x2) { draw_box(); box.x += 2; draw_box(); }
         break;
-      case 81:                                              // PgDn
+      case key::kPgDn:                                              // PgDn
         if (shift) repeat(3, box_compr_x);
         else if (box.x - 2 > box.x1) { draw_box(); box.x -= 2; draw_box(); }
         break;
-      case 71:                                              // Home
+      case key::kHome:                                              // Home
         draw_box();
         if (shift) box.w += box.x - 2;
         box.x = 2;
         draw_box();
         break;
-      case 79:                                              // End
+      case key::kEnd:                                              // End
         draw_box();
         if (shift) box.w = box.x2 - box.x - 2;
         else box.x = box.x2 - box.w - 2;
         draw_box();
         break;
-      case 83:                                              // Del
+      case key::kDel:                                              // Del
         if (D.labels) delete_in_box(D);
         break;
-      case 66:                                              // F8
+      case key::kF8:                                              // F8
         if (D.labels) {
           for (Side& d : D.s) erase_names(D, d);
           D.labels = false;
@@ -321,9 +322,9 @@ int run(Display& D) {
         out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
         setwrmode(XOR_PUT);
         break;
-      case 67:                                              // F9
+      case key::kF9:                                              // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
       case kSavePictureScan:                                // F12
@@ -331,10 +332,10 @@ int run(Display& D) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 68:                                              // F10
+      case key::kF10:                                              // F10
         if (graph_yes_no(lex(518))) return 0;
         break;
-      case 59: {                                            // F1
+      case key::kF1: {                                            // F1
         closegraph();
         const int h = help("15");
         if (h == -3) warn1(lex(16), 3);
@@ -343,10 +344,10 @@ int run(Display& D) {
         if (!reopen(D)) return -1;
         break;
       }
-      case 60:                                              // F2
-      case 61:                                              // F3
+      case key::kF2:                                              // F2
+      case key::kF3:                                              // F3
         closegraph();
-        if (CH == 60) f2();
+        if (CH == key::kF2) f2();
         else oref();
         if (!reopen(D)) return -1;
         break;
@@ -387,9 +388,9 @@ bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour
     const uint16_t key = pc::read_key();
     CL = key & 0xFF;
     CH = key >> 8;
-    if (CL == 27 || CL == 13 || (CL == 0 && CH == 82)) {
+    if (CL == key::kEsc || CL == key::kEnter || (CL == 0 && CH == key::kIns)) {
       show();
-      if (CL == 27) {
+      if (CL == key::kEsc) {
         x = ox;
         y = oy;
       }
@@ -402,11 +403,11 @@ bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour
     int dx = 0, dy = 0;
     if (CL == 0 || CL == 0xE0) {
       switch (CH) {
-        case 75: dx = -1; break;
-        case 77: dx = 1; break;
-        case 72: dy = -1; break;
-        case 80: dy = 1; break;
-        case 68:
+        case key::kLeft: dx = -1; break;
+        case key::kRight: dx = 1; break;
+        case key::kUp: dy = -1; break;
+        case key::kDown: dy = 1; break;
+        case key::kF10:
           if (graph_yes_no(lex(518))) {  // leaves the display, not the program
             *lx = x;
             *ly = y;
@@ -465,7 +466,7 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
     D.infox = devmax_x - 25 * font1.width;
     for (int k = 0; k < 2; ++k) {
       Side& d = D.s[k];
-      d.colour = colors[k == kRows ? 1 : 2];
+      d.colour = graph::colors[k == kRows ? 1 : 2];
       d.entry = k == kRows ? 129 : 128;
       d.many = k == kRows ? "%s      %d" : "%s   %d";
       d.infoy = k == kRows ? 4 * h1 : 4 * h1 + 4 * h1 / 3;

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "shell/globals.h"
 #include "tables/tprint.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/showhelp.h"
@@ -242,7 +243,7 @@ void draw_line(const Map& M, int l) {
   int from, to;
   line_points(M, l, &d, &from, &to);
   if (to <= from) return;
-  const int colour = M.matrix ? (l == 0 ? colors[2] : colors[1]) : (l < M.Q ? colors[1] : colors[2]);
+  const int colour = M.matrix ? (l == 0 ? graph::colors[2] : graph::colors[1]) : (l < M.Q ? graph::colors[1] : graph::colors[2]);
   const char* name = M.matrix ? lex(l == 0 ? 142 : 144) : V[l < M.Q ? M.varidx[l] : M.supvar]->name;
   GraphSettings s;
   graphsett(1, &s);
@@ -303,7 +304,7 @@ void f6(Map& M) {
 // ---- the screen ----
 
 void draw_markers(const Map& M) {
-  const int r = rcircle, rb = rcircle * 3 / 2;
+  const int r = graph::rcircle, rb = graph::rcircle * 3 / 2;
   for (const Kind& d : M.k) {
     if (!d.n) continue;
     setcolor(d.colour);
@@ -319,8 +320,8 @@ void draw_markers(const Map& M) {
           circle(p.x, p.y, rb);
           break;
         case kPlus:
-          line(p.x - xcursor, p.y, p.x + xcursor, p.y);
-          line(p.x, p.y - ycursor, p.x, p.y + ycursor);
+          line(p.x - graph::xcursor, p.y, p.x + graph::xcursor, p.y);
+          line(p.x, p.y - graph::ycursor, p.x, p.y + graph::ycursor);
           break;
       }
     }
@@ -635,12 +636,12 @@ bool box_key(int cl, int ch, bool shift) {
 // F1, F2, F3 over a chart: graphics are closed and the screen shown.
 void help_or_info(int ch) {
   closegraph();
-  if (ch == 59) {
+  if (ch == key::kF1) {
     const int h = help("15");
     if (h == -3) warn1(lex(16), 3);
     else if (h == -2) warn1(lex(36), 3);
     else if (h < 0) warn1(lex(35), 3);
-  } else if (ch == 60) {
+  } else if (ch == key::kF2) {
     f2();
   } else {
     oref();
@@ -704,8 +705,8 @@ int label_mode(Map& M, bool* closed) {
     CH = key >> 8;
     const bool shift = shift_down() != 0;
     setwrmode(XOR_PUT);
-    if (CL == 27) return leave(1);
-    if (CL == 13 || (CL == 0 && CH == 82)) {
+    if (CL == key::kEsc) return leave(1);
+    if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) {
       int found = 0, fk = -1, fi = -1;
       each_label(M, [&](int kind, int i) {
         const DevPoint p = M.k[kind].px[i];
@@ -730,7 +731,7 @@ int label_mode(Map& M, bool* closed) {
     if (box_key(CL, CH, shift)) continue;
     if (CL != 0) continue;
     switch (CH) {
-      case 83: {  // Del
+      case key::kDel: {  // Del
         bool failed = false;
         each_label(M, [&](int kind, int i) {
           const DevPoint p = M.k[kind].px[i];
@@ -744,7 +745,7 @@ int label_mode(Map& M, bool* closed) {
         if (failed) warn1(lex(16), 3);
         break;
       }
-      case 64:  // F6
+      case key::kF6:  // F6
         f6(M);
         break;
       case kSavePictureScan:  // F12
@@ -752,27 +753,27 @@ int label_mode(Map& M, bool* closed) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         if (M.matrix) break;
         list_points(M, true);
         *closed = true;
         M.flagf8 = true;
         return 1;
-      case 66:  // F8
+      case key::kF8:  // F8
         return leave(1);
-      case 67:  // F9
+      case key::kF9:  // F9
         if (prhead()) {
           setwrmode(COPY_PUT);
-          print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+          print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
           setwrmode(XOR_PUT);
         }
         break;
-      case 68:  // F10
+      case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) return leave(0);
         break;
-      case 59:
-      case 60:
-      case 61:
+      case key::kF1:
+      case key::kF2:
+      case key::kF3:
         help_or_info(CH);
         *closed = true;
         M.flagf8 = true;
@@ -844,8 +845,8 @@ int run_map(Map& M) {
   if (!open_chart_graphics()) return -1;
   cursx = corMain.x + corMain.width / 2;
   cursy = corMain.y + corMain.height / 2;
-  cursXsize = 2 * xcursor;
-  cursYsize = 2 * ycursor;
+  cursXsize = 2 * graph::xcursor;
+  cursYsize = 2 * graph::ycursor;
   free_all_list();
   draw_screen(M);
   for (;;) {
@@ -876,14 +877,14 @@ int run_map(Map& M) {
     const bool shift = shift_down() != 0;
     delcursor();
     setwrmode(XOR_PUT);
-    if (CL == 27) {
+    if (CL == key::kEsc) {
       closegraph();
       return 1;
     }
     if (cursor_key(CL, CH, shift)) continue;
     if (CL != 0) continue;
     switch (CH) {
-      case 64:  // F6
+      case key::kF6:  // F6
         f6(M);
         break;
       case kSavePictureScan:  // F12
@@ -891,28 +892,28 @@ int run_map(Map& M) {
         save_picture();
         setwrmode(XOR_PUT);
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         if (M.matrix) break;
         list_points(M, false);
         if (!open_chart_graphics()) return -1;
         draw_screen(M);
         break;
-      case 66:  // F8: the label mode, entered at the top of the loop
+      case key::kF8:  // F8: the label mode, entered at the top of the loop
         M.flagf8 = true;
         M.resume = false;
         break;
-      case 67:  // F9
+      case key::kF9:  // F9
         setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
         setwrmode(XOR_PUT);
         break;
-      case 68:  // F10
+      case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) {
           closegraph();
           return 0;
         }
         break;
-      case 45:  // Alt+X
+      case key::kAltX:  // Alt+X
         if (graph_yes_no(lex(question_entry(M, true)))) {
           closegraph();
           CL = 0;
@@ -920,13 +921,13 @@ int run_map(Map& M) {
           return M.matrix ? 0 : 1;
         }
         break;
-      case 59:
-      case 60:
-      case 61:
+      case key::kF1:
+      case key::kF2:
+      case key::kF3:
         help_or_info(CH);
         if (!open_chart_graphics()) return -1;
         // The variables' information screen of the cursor mode clears the mask.
-        if (!M.matrix && CH == 60) M.mask = 0;
+        if (!M.matrix && CH == key::kF2) M.mask = 0;
         draw_screen(M);
         break;
       default: break;
@@ -986,8 +987,8 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
     getdevcoor(M.k[1].px.get(), cols, COLUMNS);
     M.names[0] = RNAMES;
     M.names[1] = CNAMES;
-    M.k[0].colour = colors[2];
-    M.k[1].colour = colors[1];
+    M.k[0].colour = graph::colors[2];
+    M.k[1].colour = graph::colors[1];
     M.k[0].infoy = corMain.y + 2 * font1.height + 1;
     M.k[1].infoy = corMain.y + font1.height + 1;
     for (Kind& d : M.k) pixel_groups(d);
@@ -1061,7 +1062,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   const int h1 = font1.height;
   const Marker markers[3] = {kCircle, kBigCircle, kPlus};
   for (int kind = 0; kind < 3; ++kind) {
-    M.k[kind].colour = colors[kind];
+    M.k[kind].colour = graph::colors[kind];
     M.k[kind].marker = markers[kind];
     M.k[kind].infoy = corMain.y + (2 * kind + 3) * h1 / 2;
   }

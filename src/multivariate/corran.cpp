@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"
@@ -32,7 +33,7 @@ int ACCUR = 5;
 
 namespace {
 
-constexpr int kCode = 15;
+constexpr int kCode = Cmd::correspondence;
 
 // After a message: F10 or a hot key ends the command with 0, any other
 // answer with the command's own code.

@@ -208,8 +208,6 @@ int dtree_patterns(int target, int k, const int16_t* preds, Patterns* p, bool (*
 
 namespace {
 
-constexpr int kScanF4 = 62, kScanF7 = 65, kScanUp = 72, kScanDown = 80, kScanLeft = 75, kScanRight = 77,
-              kScanPgUp = 73, kScanPgDn = 81;
 
 bool is_cat(int i) { return V[i]->scale[0] != 'c'; }
 
@@ -347,10 +345,10 @@ int show_derevo(Tree& t, int levels) {
       }
     }
     if (ifsmth(-1, " ") == 0) return 0;
-    if (CL == 13) return MET;
+    if (CL == key::kEnter) return MET;
     if (CL != 0) continue;
-    if (CH == kScanF4) return 62;
-    if (CH == kScanF7) {
+    if (CH == key::kF4) return 62;
+    if (CH == key::kF7) {
       const TrackedArray<unsigned char> buf = save_screen();
       workarea_set();
       online_help(lex(212));
@@ -362,10 +360,10 @@ int show_derevo(Tree& t, int levels) {
       restore_screen(buf);
       continue;
     }
-    if (tall && CH == kScanUp) top = std::max(0, top - 3);
-    if (tall && CH == kScanDown) top = std::min(lines - 18 + (lines % 3 ? 3 - lines % 3 : 0), top + 3);
-    if (CH == kScanLeft && left > 0) left -= left < w ? 1 : w;
-    if (CH == kScanRight && left + v < full) left += full - (left + v) < w ? 1 : w;
+    if (tall && CH == key::kUp) top = std::max(0, top - 3);
+    if (tall && CH == key::kDown) top = std::min(lines - 18 + (lines % 3 ? 3 - lines % 3 : 0), top + 3);
+    if (CH == key::kLeft && left > 0) left -= left < w ? 1 : w;
+    if (CH == key::kRight && left + v < full) left += full - (left + v) < w ? 1 : w;
   }
 }
 
@@ -595,9 +593,9 @@ int predcomb(int target, int k, const int16_t* preds) {
       return IND4 ? MET : 0;
     }
     if (CL != 0) continue;
-    if (CH == kScanUp || CH == kScanPgUp) {
+    if (CH == key::kUp || CH == key::kPgUp) {
       if (c == 0) blah(); else --c;
-    } else if (CH == kScanDown || CH == kScanPgDn) {
+    } else if (CH == key::kDown || CH == key::kPgDn) {
       if (c + 1 >= n) blah(); else ++c;
     }
     restore_screen(buf);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -169,7 +170,7 @@ int significance(Test& t) {
 // The summary: 1 the item menu (F5), else the command's result.
 int summary(Test& t) {
   clear_text_window(SCR, 2, 1, 23, 80);
-  centre(2, lex(t.cmd == 34 ? 321 : 322));
+  centre(2, lex(t.cmd == Cmd::homogeneity_in_time ? 321 : 322));
   StatisticsCells cells;
   cells.x2 = t.chi2;
   cells.df = static_cast<double>(t.df);
@@ -182,7 +183,7 @@ int summary(Test& t) {
   online_help(help.c_str());
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? t.cmd : 0;
-    if (CL == 0 && CH == 63) return 1;
+    if (CL == 0 && CH == key::kF5) return 1;
   }
 }
 
@@ -231,7 +232,7 @@ int build(Test& t, int item) {
   double* tb = t.table.get();
   double* rm = t.rm.get();
   double* cm = t.cm.get();
-  const bool chain34 = t.cmd == 34;
+  const bool chain34 = t.cmd == Cmd::homogeneity_in_time;
   if (item == 10) {
     std::copy(t.contrib.get(), t.contrib.get() + cells, tb);
     comp_margs(tb, k, k, rm, cm, &t.total);
@@ -331,7 +332,7 @@ int view(Test& t, int item) {
       continue;
     }
     if (code == 64) {
-      const bool blank = t.cmd == 34 && (item == 8 || item == 10);
+      const bool blank = t.cmd == Cmd::homogeneity_in_time && (item == 8 || item == 10);
       const char* rn = blank ? names : V[t.rowvar]->U.Q.cnm;
       const char* cn = blank ? names : V[t.colvar]->U.Q.cnm;
       const int ok = table_hist3d(t.table.get(), k, k, rn, cn, t.title.c_str(), blank ? "" : V[t.rowvar]->name,
@@ -339,7 +340,7 @@ int view(Test& t, int item) {
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
       continue;
     }
     return 1;
@@ -432,7 +433,7 @@ int run(Test& t) {
   }
   TrackedArray<int> numbers(static_cast<size_t>(NV) + 1, "evold", __LINE__);
   if (!numbers) return no_memory(t.cmd);
-  int count = t.cmd == 35 ? 3 : 4;
+  int count = t.cmd == Cmd::first_order_chain ? 3 : 4;
   const int c = selct_chain(&count, numbers.get());
   if (c == 0) return IND4 ? t.cmd : 0;
   if (c != 1 || count < 3) return t.cmd;
@@ -450,7 +451,7 @@ int run(Test& t) {
   t.cm = TrackedArray<double>(static_cast<size_t>(k), "evold", __LINE__);
   if (!t.table || !t.P || !t.contrib || !t.rm || !t.cm) return no_memory(t.cmd);
   clear_disk_failure();
-  if (t.cmd == 34) {
+  if (t.cmd == Cmd::homogeneity_in_time) {
     TrackedArray<double> pairs(cells * static_cast<size_t>(t.T - 1), "evold", __LINE__),
         rows(static_cast<size_t>(k), "evold", __LINE__);
     if (!pairs || !rows) return no_memory(t.cmd);

@@ -174,7 +174,7 @@ int show(Chain& c, const std::string& title, int nr, int nc, const double* data,
       workarea_set();
       menu(3);
       if (!ok) return 0;
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     } else if (code == 0) {
       return 0;
     } else {

@@ -189,7 +189,7 @@ void draw_box_axis(const Chart& c) {
 }
 
 void draw_traject(const Chart& c) {
-  setcolor(colors[0]);
+  setcolor(graph::colors[0]);
   for (int t = 0; t + 1 < c.st.n; ++t)
     for (int a = 0; a < c.st.g; ++a) {
       const unsigned word = c.table[kTrecMaxCats * t + a];
@@ -199,12 +199,12 @@ void draw_traject(const Chart& c) {
 }
 
 void setfixpixel(const Chart& c) {
-  setcolor(colors[1]);
+  setcolor(graph::colors[1]);
   for (int t = 0; t < c.st.n; ++t)
     if (c.st.fixed[t]) {
       const int x = trec_x(c.b, t), y = trec_y(c.b, c.st.fixed[t] - 1);
-      circle(x, y, rcircle);
-      putpixel(x, y, colors[1]);
+      circle(x, y, graph::rcircle);
+      putpixel(x, y, graph::colors[1]);
     }
 }
 
@@ -212,7 +212,7 @@ void setfixpixel(const Chart& c) {
 // at the first and last times reach over the sides, so the blanked strip
 // takes them too and the sides are drawn again.
 void clear_trec_window(const Chart& c) {
-  const int m = std::max(rcircle, xcursor) + 1;
+  const int m = std::max(graph::rcircle, graph::xcursor) + 1;
   setfillstyle(SOLID_FILL, 0);
   bar(c.b.x0 - m, c.b.y0 + 1, c.b.x1 + m, c.b.y1 - 1);
   setfillstyle(EMPTY_FILL, 0);
@@ -221,8 +221,8 @@ void clear_trec_window(const Chart& c) {
   draw_trec_axis(c);
 }
 
-int counter_left() { return ((xmax + 1) / font1.width - 27) * font1.width; }
-int counter_right() { return ((xmax + 1) / font1.width) * font1.width - 1; }
+int counter_left() { return ((graph::xmax + 1) / font1.width - 27) * font1.width; }
+int counter_right() { return ((graph::xmax + 1) / font1.width) * font1.width - 1; }
 
 void draw_counter_box() {
   const int h = font1.height;
@@ -270,7 +270,7 @@ bool open_trec(Chart& c) {
   if (!open_chart_graphics()) return false;
   setfillstyle(EMPTY_FILL, 0);
   settextjustify(LEFT_TEXT, TOP_TEXT);
-  if (!count_graph_window(c.longest, font1.width, font1.height, xmax, ymax, c.st.g, c.st.n, &c.b)) {
+  if (!count_graph_window(c.longest, font1.width, font1.height, graph::xmax, graph::ymax, c.st.g, c.st.n, &c.b)) {
     closegraph();
     warn1(lex(436), 3);
     return false;
@@ -278,7 +278,7 @@ bool open_trec(Chart& c) {
   trec_apply_cursor(c.st);
   count_traject_vector(c.st.no, c.st.n, c.st.values, c.st.masks, c.table);
   outHead(lex(429));
-  outHelp(1, help_with_save(lex(430), font1.width > 0 ? (xmax + 1) / font1.width : 80).c_str());
+  outHelp(1, help_with_save(lex(430), font1.width > 0 ? (graph::xmax + 1) / font1.width : 80).c_str());
   draw_box_axis(c);
   draw_traject(c);
   setfixpixel(c);
@@ -290,13 +290,13 @@ bool open_trec(Chart& c) {
 void draw_cursor(Chart& c) {
   if (c.under_saved) putimage(c.ux, c.uy, c.under, COPY_PUT);
   const int x = trec_x(c.b, c.st.time), y = trec_y(c.b, c.st.cat);
-  c.ux = x - xcursor;
-  c.uy = y - ycursor;
-  getimage(c.ux, c.uy, x + xcursor, y + ycursor, c.under);
+  c.ux = x - graph::xcursor;
+  c.uy = y - graph::ycursor;
+  getimage(c.ux, c.uy, x + graph::xcursor, y + graph::ycursor, c.under);
   c.under_saved = true;
   setcolor(cursorColor);
-  line(x - xcursor, y, x + xcursor, y);
-  line(x, y - ycursor, x, y + ycursor);
+  line(x - graph::xcursor, y, x + graph::xcursor, y);
+  line(x, y - graph::ycursor, x, y + graph::ycursor);
 }
 
 // The list of the objects at the cursor on the text screen.
@@ -325,8 +325,8 @@ Leave key_loop(Chart& c, char* text) {
     keycode(&cl, &ch);
     CL = cl;
     CH = ch;
-    if (CL == 27) return Leave::Esc;
-    if (CL == 13) {
+    if (CL == key::kEsc) return Leave::Esc;
+    if (CL == key::kEnter) {
       trec_toggle_pin(c.st);
       redraw_traject(c);
       count_due = true;
@@ -335,20 +335,20 @@ Leave key_loop(Chart& c, char* text) {
     if (CL != 0 && CL != 0xE0) continue;
     bool reopen = false;
     switch (CH) {
-      case 75: case 77: case 72: case 80: {
-        const int dt = CH == 75 ? -1 : CH == 77 ? 1 : 0, dc = CH == 80 ? -1 : CH == 72 ? 1 : 0;
+      case key::kLeft: case key::kRight: case key::kUp: case key::kDown: {
+        const int dt = CH == key::kLeft ? -1 : CH == key::kRight ? 1 : 0, dc = CH == key::kDown ? -1 : CH == key::kUp ? 1 : 0;
         if (trec_move(c.st, dt, dc)) {
           if (c.st.filter) redraw_traject(c);
           count_due = true;
         }
         break;
       }
-      case 62:  // F4
+      case key::kF4:  // F4
         trec_toggle_filter(c.st);
         redraw_traject(c);
         count_due = true;
         break;
-      case 63:  // F5
+      case key::kF5:  // F5
         c.counter = !c.counter;
         if (c.counter) {
           draw_counter_box();
@@ -357,23 +357,23 @@ Leave key_loop(Chart& c, char* text) {
           erase_counter_box();
         }
         break;
-      case 64: case 89:  // F6, Shift-F6
+      case key::kF6: case key::kShiftF6:
         trec_clear_pins(c.st);
         redraw_traject(c);
         count_due = true;
         break;
-      case 65:  // F7
+      case key::kF7:  // F7
         closegraph();
         show_list(c, text);
         reopen = true;
         break;
-      case 67:  // F9
-        print(0, 0, xmax, std::min(c.b.y1 + font1.height + 3, ymax));
+      case key::kF9:  // F9
+        print(0, 0, graph::xmax, std::min(c.b.y1 + font1.height + 3, graph::ymax));
         break;
       case kSavePictureScan:  // F12
         save_picture();
         break;
-      case 59: {  // F1
+      case key::kF1: {  // F1
         closegraph();
         const int h = help(std::to_string(MET).c_str());
         if (h == -3) warn1(lex(16), 3);
@@ -382,14 +382,14 @@ Leave key_loop(Chart& c, char* text) {
         reopen = true;
         break;
       }
-      case 60: case 61:  // F2, F3
+      case key::kF2: case key::kF3:  // F2, F3
         closegraph();
-        if (CH == 60) f2();
+        if (CH == key::kF2) f2();
         else oref();
         reopen = true;
         break;
-      case 45: closegraph(); return Leave::Quit;
-      case 68: closegraph(); return Leave::F10;
+      case key::kAltX: closegraph(); return Leave::Quit;
+      case key::kF10: closegraph(); return Leave::F10;
       default: break;
     }
     if (reopen) {
@@ -438,7 +438,7 @@ int run(int cmd) {
   TrackedArray<int> values(static_cast<size_t>(n) * std::max(NO, 1), "trec", __LINE__);
   TrackedArray<unsigned char> under;
   if (masks && table && text && values)
-    under = TrackedArray<unsigned char>(imagesize(0, 0, 2 * xcursor + 1, 2 * ycursor + 1), "trec", __LINE__);
+    under = TrackedArray<unsigned char>(imagesize(0, 0, 2 * graph::xcursor + 1, 2 * graph::ycursor + 1), "trec", __LINE__);
   if (!masks || !table || !text || !values || !under) {
     warn(lex(16));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : cmd;

@@ -497,4 +497,30 @@ bool chdir_dos(const std::string& path) {
   return ::chdir(resolve_ci(native).c_str()) == 0;
 }
 
+bool is_directory(const std::string& native) {
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool file_exists(const std::string& native) {
+  struct stat st;
+  return ::stat(native.c_str(), &st) == 0;
+}
+
+bool make_dirs(const std::string& native) {
+  std::string cur;
+  for (size_t i = 0; i <= native.size(); ++i) {
+    if (i == native.size() || native[i] == '/') {
+      if (!cur.empty() && cur != "/" && ::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    if (i < native.size()) cur += native[i];
+  }
+  return true;
+}
+
+std::string real_path(const std::string& native) {
+  char real[PATH_MAX];
+  return realpath(native.c_str(), real) ? std::string(real) : std::string();
+}
+
 }  // namespace pc

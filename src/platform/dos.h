@@ -100,4 +100,17 @@ bool dos_match(std::string_view pattern, std::string_view name);
 std::string getcwd_native();
 bool chdir_dos(const std::string& path);
 
+// Queries and changes on native paths as they stand (no drive letters, no
+// letter-case search; links are followed).
+// A directory has that name.
+bool is_directory(const std::string& native);
+// Something (a file, directory, device) has that name.
+bool file_exists(const std::string& native);
+// Creates every missing directory of the path, parents first; false when
+// one cannot be made. A component that exists is taken as it is.
+bool make_dirs(const std::string& native);
+// The absolute path without links, "." or ".." components; "" when a
+// component does not exist.
+std::string real_path(const std::string& native);
+
 }  // namespace pc

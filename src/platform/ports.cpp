@@ -10,7 +10,6 @@
 
 #include "platform/dos.h"
 #include "platform/env.h"
-#include "shell/globals.h"
 
 namespace pc {
 namespace {
@@ -25,6 +24,7 @@ struct Port {
 };
 
 Port ports[3];
+std::string install_dir;
 
 void close_port(Port& p) {
   if (!p.fp) return;
@@ -50,7 +50,7 @@ bool open_port(int n) {
     p.pipe = true;
   } else {
     if (target.empty()) {
-      std::string dir = INSTALL_DIR[0] ? INSTALL_DIR : ".";
+      const std::string dir = install_dir.empty() ? "." : install_dir;
       target = join(dir, "lpt" + std::to_string(n + 1) + ".prn");
     }
     p.fp = std::fopen(target.c_str(), "ab");
@@ -95,5 +95,7 @@ int lpt_putc(int port, uint8_t byte) { return lpt_write(port, &byte, 1); }
 void lpt_close_all() {
   for (Port& p : ports) close_port(p);
 }
+
+void set_install_dir(const std::string& dir) { install_dir = dir; }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -26,5 +27,9 @@ int lpt_write(int port, const void* data, size_t n);
 int lpt_putc(int port, uint8_t byte);
 // Close all sinks (flush pipes); called at exit.
 void lpt_close_all();
+// The installation directory, where a port without a TAVO_LPTn sink
+// appends to lptN.prn; the current directory while it is "" (the start).
+// A sink opened before keeps its file until the port is initialised again.
+void set_install_dir(const std::string& dir);
 
 }  // namespace pc

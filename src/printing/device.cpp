@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "printing/screen.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -239,7 +240,7 @@ void PrintDecimal(long n) {
 // Esc pressed while printing abandons the print.
 bool UserExit() {
   if (!pc::key_waiting()) return false;
-  return (pc::read_key() & 0xFF) == 27;
+  return (pc::read_key() & 0xFF) == key::kEsc;
 }
 
 // "NAME.EXT" -> "NAME.PRN" (the extension after the last dot of the last

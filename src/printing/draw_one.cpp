@@ -89,7 +89,7 @@ void draw_axis(const HistChart& c, const Geometry& g) {
     outtextxy(g.x0 - 7, y, buf);
   }
   settextjustify(LEFT_TEXT, BOTTOM_TEXT);
-  outText(message, LEFT_TEXT, lex(mode == 1 ? 189 : mode == 2 ? 191 : 190));
+  outText(graph::message, LEFT_TEXT, lex(mode == 1 ? 189 : mode == 2 ? 191 : 190));
 }
 
 void draw_bars(const HistChart& c, const Geometry& g, int i) {
@@ -207,7 +207,7 @@ void draw_hist(const HistChart& c) {
   const int second = c.v[0].cont && c.nvar == 1 ? 601 : c.nvar == 1 ? 602 : 603;
   setFont(font1);
   setcolor(helpColor);
-  outText(histHelp, CENTER_TEXT, help_with_save(lex(second), (xmax + 1) / std::max(1, font1.width)).c_str());
+  outText(histHelp, CENTER_TEXT, help_with_save(lex(second), (graph::xmax + 1) / std::max(1, font1.width)).c_str());
   const Geometry g = geometry(c);
   draw_axis(c, g);
   if (c.nvar == 2) {
@@ -215,11 +215,11 @@ void draw_hist(const HistChart& c) {
     setFont(font1);
     for (int i = 0; i < 2; ++i) {
       setcolor(c.v[i].colour);
-      outText(message, i == 0 ? CENTER_TEXT : RIGHT_TEXT, V[c.v[i].var]->name);
+      outText(graph::message, i == 0 ? CENTER_TEXT : RIGHT_TEXT, V[c.v[i].var]->name);
     }
   } else if (!c.v[0].cont) {
     setcolor(textColor);
-    outText(message, RIGHT_TEXT, lex(604 + (c.orders_done ? c.order_mode : 0)));
+    outText(graph::message, RIGHT_TEXT, lex(604 + (c.orders_done ? c.order_mode : 0)));
   }
   for (int i = 0; i < c.nvar; ++i)
     if (i != c.front) draw_bars(c, g, i);

@@ -3,8 +3,6 @@
 // every change takes effect at once.
 #include "printing/environ.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +11,10 @@
 #include <string>
 
 #include "database/common6.h"
+#include "platform/dos.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -45,10 +45,6 @@ void printer_device_mode(int* device, int* mode) {
 
 namespace {
 
-// Scan codes of the keys the dialogue reads.
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81,
-              kIns = 82;
-constexpr int kEnter = 13, kSpace = 32;
 
 constexpr int kTop = 4, kBottom = 12, kLeft = 10;
 constexpr int kFirstRow = 7, kLastRow = 11;
@@ -159,13 +155,13 @@ int prn_menu(const Layout& l) {
   for (;;) {
     write_prn_menu(l, bar, true);
     if (!ifsmth(-1, " ")) return IND4 ? -1 : -2;
-    if (CL == kEnter) return bar;
+    if (CL == key::kEnter) return bar;
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: bar = bar == 0 ? kPrinterModels - 1 : bar - 1; break;
-      case kDown: bar = bar == kPrinterModels - 1 ? 0 : bar + 1; break;
-      case kHome: case kPgUp: bar = 0; break;
-      case kEnd: case kPgDn: bar = kPrinterModels - 1; break;
+      case key::kUp: bar = bar == 0 ? kPrinterModels - 1 : bar - 1; break;
+      case key::kDown: bar = bar == kPrinterModels - 1 ? 0 : bar + 1; break;
+      case key::kHome: case key::kPgUp: bar = 0; break;
+      case key::kEnd: case key::kPgDn: bar = kPrinterModels - 1; break;
       default: break;
     }
   }
@@ -175,12 +171,11 @@ int prn_menu(const Layout& l) {
 // not left behind by the test.
 bool can_append(const char* name) {
   if (!name[0]) return false;
-  struct stat st{};
-  const bool existed = ::stat(name, &st) == 0;
+  const bool existed = pc::file_exists(name);
   FILE* f = std::fopen(name, "ab");
   if (!f) return false;
   const bool ok = std::fclose(f) == 0;
-  if (!existed) ::unlink(name);
+  if (!existed) std::remove(name);
   return ok;
 }
 
@@ -243,18 +238,18 @@ int select1(const Layout& l) {
     if (row == 8) list.show(l);
     else list.clear_prn_menu();
     if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
-    if (CL == kEnter) return MET;
-    if (CL == kSpace) {
+    if (CL == key::kEnter) return MET;
+    if (CL == key::kSpace) {
       if (!act(l, row, list)) return 0;
       continue;
     }
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: row = row == kFirstRow ? kLastRow : row - 1; break;
-      case kDown: row = row == kLastRow ? kFirstRow : row + 1; break;
-      case kHome: case kPgUp: row = kFirstRow; break;
-      case kEnd: case kPgDn: row = kLastRow; break;
-      case kRight: case kIns:
+      case key::kUp: row = row == kFirstRow ? kLastRow : row - 1; break;
+      case key::kDown: row = row == kLastRow ? kFirstRow : row + 1; break;
+      case key::kHome: case key::kPgUp: row = kFirstRow; break;
+      case key::kEnd: case key::kPgDn: row = kLastRow; break;
+      case key::kRight: case key::kIns:
         if (!act(l, row, list)) return 0;
         break;
       default: break;

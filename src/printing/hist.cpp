@@ -2,6 +2,7 @@
 // shown and changed in graphics mode until the choice is cancelled.
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"
@@ -10,12 +11,13 @@
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "shell/tavo.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
 int hist() {
   char names[3][9] = {};
-  int code = 20;
+  int code = Cmd::histograms;
   for (;;) {
     workarea_set();
     online_help(lex(1));
@@ -43,7 +45,7 @@ int hist() {
     } else if (!IND4) {
       // F10 or Alt-X in the display.
       code = 0;
-      if (CH == 45) {
+      if (CH == key::kAltX) {
         workarea_set();
         quit();
       }

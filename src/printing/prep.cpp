@@ -87,8 +87,8 @@ int prepare_hgr(HistChart& c, int count, const int* vars) {
     h.var = vars[i];
     const VARREF* v = V[h.var];
     h.cont = is_continuous(v);
-    h.colour = colors[i];
-    h.fill = fills[i];
+    h.colour = graph::colors[i];
+    h.fill = graph::fills[i];
     h.n = 0;
     h.min = h.max = 0;
     bool first = true;

@@ -105,9 +105,9 @@ bool ask_name(char* name) {
     outText(helpArea, LEFT_TEXT, line.c_str());
     const uint16_t key = pc::read_key();
     const int ch = key & 0xFF;
-    if (ch == 13) break;
-    if (ch == 27 || key == 0x4400) return false;
-    if (ch == 8) {
+    if (ch == key::kEnter) break;
+    if (ch == key::kEsc || key == 0x4400) return false;
+    if (ch == key::kBackspace) {
       if (!typed.empty()) typed.pop_back();
     } else if (ch != 0 && typed.size() < 8) {
       typed += static_cast<char>(ch);
@@ -136,7 +136,7 @@ int kbdcommand(HistChart& c) {
   CL = key & 0xFF;
   CH = key >> 8;
   HistVar& front = c.v[c.front];
-  if (CL == 27) {
+  if (CL == key::kEsc) {
     if (single_category(c) && c.normal) {
       c.normal = false;
       hist_normal = 0;
@@ -145,7 +145,7 @@ int kbdcommand(HistChart& c) {
     IND4 = 1;
     return kLeaveDisplay;
   }
-  if (CL == 9) {
+  if (CL == key::kTab) {
     if (single_category(c)) {
       c.order_mode = (c.order_mode + 1) % 4;
       hist_order_mode = c.order_mode;
@@ -159,8 +159,8 @@ int kbdcommand(HistChart& c) {
     }
     return kStay;
   }
-  const bool less = CL == '-' || (CL == 0 && CH == 75);
-  const bool more = CL == '+' || (CL == 0 && CH == 77);
+  const bool less = CL == '-' || (CL == 0 && CH == key::kLeft);
+  const bool more = CL == '+' || (CL == 0 && CH == key::kRight);
   if ((less || more) && all_continuous(c)) {
     const int k = c.k + (more ? 1 : -1);
     if (k < kHistMinClasses || k > kHistMaxClasses || k > c.v[0].n) return kStay;
@@ -169,29 +169,29 @@ int kbdcommand(HistChart& c) {
   }
   if (CL != 0) return kStay;
   switch (CH) {
-    case 59: return help_key();
-    case 60:
+    case key::kF1: return help_key();
+    case key::kF2:
       closegraph();
       ref(V[front.var]->name);
       return kReopen;
-    case 61:
+    case key::kF3:
       closegraph();
       f2();
       return kReopen;
-    case 62:
+    case key::kF4:
       hist_range_mode = hist_range_mode == 1 ? (front.cont ? 3 : 2) : 1;
       c.ratio = get_scale(c);
       return kRedraw;
-    case 63:
+    case key::kF5:
       hist_scale_mode = hist_scale_mode % 3 + 1;
       if (hist_scale_mode == 1 && c.nvar == 2 && c.v[0].n != c.v[1].n) hist_scale_mode = 2;
       return kRedraw;
-    case 65:
+    case key::kF7:
       if (!single_category(c)) return kStay;
       c.normal = !c.normal;
       hist_normal = c.normal;
       return kRedraw;
-    case 66: {
+    case key::kF8: {
       if (c.nvar != 1) return kStay;
       char name[9];
       if (ask_name(name)) {
@@ -200,14 +200,14 @@ int kbdcommand(HistChart& c) {
       }
       return kRedraw;
     }
-    case 67:
-      print(0, 0, xmax, devmax_y);
+    case key::kF9:
+      print(0, 0, graph::xmax, devmax_y);
       return kRedraw;
     case kSavePictureScan:
       save_picture();
       return kStay;
-    case 45:
-    case 68:
+    case key::kAltX:
+    case key::kF10:
       IND4 = 0;
       return kLeaveCommand;
     default: return kStay;

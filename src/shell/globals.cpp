@@ -1,26 +1,5 @@
-// Storage of the application shell's shared state.
+// Storage of the menu tables of the shell.
 #include "shell/globals.h"
-
-int MET = 1;
-int CL = 0, CH = 0;
-int IND1 = 0, IND2 = 0, IND3 = 0, IND4 = 0;
-int EACHREAD = 0;
-int ADAPTER = 0;
-
-unsigned char* SCR = nullptr;
-unsigned char* SCR1 = nullptr;
-unsigned char* SCR2 = nullptr;
-unsigned char* SCR3 = nullptr;
-unsigned char* PSCRBUFFER = nullptr;
-
-char* TXT = nullptr;
-uint32_t* FRKEY = nullptr;
-int LEXCOUNT = 0;
-
-const char* lex(int k) {
-  if (!TXT || !FRKEY || k < 0 || k >= LEXCOUNT) return "";
-  return TXT + FRKEY[k];
-}
 
 MenuBox win[kMaxBoxes];
 MenuNode node[kMaxNodes];
@@ -29,17 +8,3 @@ int16_t bufdet[kMaxNodes][kMaxChildren];
 char head[81];
 int NODES = 0;
 int16_t LETtoMET[128];
-
-int CORNLUP = 218, CORNRUP = 191, CORNLDN = 192, CORNRDN = 217, JOINDN = 194,
-    JOINUP = 193, JOINRG = 195, JOINLF = 180, CROSS = 197, HBAR = 196, VBAR = 179;
-
-char PATHSD[80];
-char PATHIMP[80];
-char PATHTAB[80];
-char PATHSAVE[80];
-int PRINTER_NUM = 0;
-int PRINTER_TYPE = 0;
-int DUMP = 0;
-
-char INSTALL_DIR[4096];
-char LOAD_AT_START[80];

@@ -1,33 +1,14 @@
-// Program-wide state of the application shell: command state, screen
-// pointers and save buffers, the lexicon, the menu tables, frame
-// characters, working paths and output settings.
+// The shared state of the program: the owners' headers in base/ (keys,
+// screen, lexicon, command loop, paths) and the menu tables the shell reads
+// from config.tvo. New code includes the base/ header it needs.
 #pragma once
 #include <cstdint>
 
-// Command state.
-extern int MET;       // current menu node / command code
-extern int CL, CH;    // character and scan code of the last key
-extern int IND1;      // an information screen is open
-extern int IND2;      // the running command is marked in the dispatch table
-extern int IND3;      // sounds on
-extern int IND4;      // the last dialogue was left with Esc
-extern int EACHREAD;  // values read from the variable files on demand
-extern int ADAPTER;   // 2 for a monochrome adapter, else 0
-
-// The visible text page (all three address the same page) and the two
-// shared 4096-byte save buffers.
-extern unsigned char* SCR;
-extern unsigned char* SCR1;
-extern unsigned char* SCR2;
-extern unsigned char* SCR3;
-extern unsigned char* PSCRBUFFER;
-
-// The lexicon: entry k is the NUL-terminated string at TXT + FRKEY[k].
-extern char* TXT;
-extern uint32_t* FRKEY;
-extern int LEXCOUNT;  // number of entries read
-// Entry k, or "" when the lexicon has no such entry.
-const char* lex(int k);
+#include "base/command_state.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "base/paths.h"
+#include "base/screen_state.h"
 
 // Menu tables (filled from config.tvo).
 struct MenuBox {
@@ -51,23 +32,3 @@ extern int16_t bufdet[kMaxNodes][kMaxChildren];
 extern char head[81];
 extern int NODES;  // number of nodes read from config.tvo
 extern int16_t LETtoMET[128];
-
-// Frame characters.
-extern int CORNLUP, CORNRUP, CORNLDN, CORNRDN, JOINDN, JOINUP, JOINRG, JOINLF,
-    CROSS, HBAR, VBAR;
-
-// Working paths (80 bytes each) and output settings from pth.tvo.
-extern char PATHSD[80];
-extern char PATHIMP[80];
-extern char PATHTAB[80];
-extern char PATHSAVE[80];
-extern int PRINTER_NUM;
-extern int PRINTER_TYPE;
-extern int DUMP;
-
-// The installation directory of this run (native path; the current
-// directory at start-up).
-extern char INSTALL_DIR[4096];
-// The database whose variables are all loaded before the menu appears
-// (the --load option); empty for none.
-extern char LOAD_AT_START[80];

@@ -12,48 +12,109 @@
 #include "database/varfile.h"
 #include "database/common5.h"
 #include "database/globals.h"
+#include "database/ref.h"
 #include "graphics/graph.h"
 #include "interchange/rsf.h"
 #include "platform/dos.h"
+#include "platform/ports.h"
 #include "platform/video.h"
+#include "shell/command_table.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/vers0.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {
 
-// One row of the dispatch table: the entry, the menu heading marked while
-// it runs, and whether IND2 is set for it.
-struct Command {
-  int code;
-  int (*entry)();
-  int level;
-  bool ind2;
-};
-
 int wrsf_menu() { return wrsf(0); }
 
+int command_shell() {
+  tavoexit();
+  return 0;
+}
+
+// The shell leaves no key pending for the menu.
+int clear_keys(int, int next) {
+  CL = CH = 0;
+  return next;
+}
+
+// The editor's changes leave the frequencies stale unless values are read
+// from disk on demand.
+int drop_frequencies(int, int next) {
+  if (!EACHREAD) zerfreq(7, 20, 60);
+  return next;
+}
+
+// quit() returns only when the quit was declined: the menu reopens on the
+// quit item.
+int reopen_after_quit(int code, int next) {
+  if (next == 0) return code;
+  CL = CH = 0;
+  return code < NODES ? code : 0;
+}
+
+using enum Heading;
+
 constexpr Command kCommands[] = {
-    {5, rsf, 1, false},           {8, wrsf_menu, 1, true},     {9, export_, 1, false},
-    {10, wrt_sys, 1, false},      {12, determ_a, 2, false},    {14, mulcont, 2, false},
-    {15, corran, 2, true},        {16, bicont_display, 2, true}, {17, mes_ass, 2, true},
-    {18, logmul, 1, false},       {19, blockrev, 2, true},     {20, hist, 2, false},
-    {21, categ, 1, false},        {22, sel_obj, 1, false},     {23, del_obj, 1, false},
-    {24, aggreg, 1, false},       {25, combine, 1, false},     {26, fact_group, 2, false},
-    {28, loglan, 3, false},       {30, hypottst, 3, true},     {31, hypottst, 3, true},
-    {32, hypottst, 3, true},      {33, hypottst, 3, true},     {34, evhyp, 3, false},
-    {35, evhyp, 3, false},        {36, dinclass, 3, false},    {37, trec, 2, false},
-    {38, etalons, 2, false},      {39, npartest, 3, false},    {40, q_s_models, 3, false},
-    {41, marchar, 3, true},       {42, envir, 4, false},       {44, param, 4, false},
-    {45, import_, 1, false},      {46, read_table, 1, false},  {47, doverlay, 4, false},
-    {48, read_sys, 1, false},     {51, cluster, 2, false},     {53, matred, 1, false},
-    {55, delpasv, 1, false},      {50, impdata, 1, false},
-    {57, expdata, 1, false},
+    {.code = Cmd::load_variables, .entry = rsf, .heading = data, .on_database = true},
+    {.code = Cmd::save_variables, .entry = wrsf_menu, .heading = data, .offers_table = true,
+     .on_database = true},
+    {.code = Cmd::export_text, .entry = export_, .heading = data},
+    {.code = Cmd::write_spss, .entry = wrt_sys, .heading = data},
+    {.code = Cmd::decision_tree, .entry = determ_a, .heading = description},
+    {.code = Cmd::multiway_table, .entry = mulcont, .heading = description},
+    {.code = Cmd::correspondence, .entry = corran, .heading = description, .offers_table = true},
+    {.code = Cmd::twoway_table, .entry = bicont_display, .heading = description, .offers_table = true},
+    {.code = Cmd::association, .entry = mes_ass, .heading = description, .offers_table = true},
+    {.code = Cmd::joint_variable, .entry = logmul, .heading = data},
+    {.code = Cmd::block_structure, .entry = blockrev, .heading = description, .offers_table = true},
+    {.code = Cmd::histograms, .entry = hist, .heading = description},
+    {.code = Cmd::categorise, .entry = categ, .heading = data},
+    {.code = Cmd::select_objects, .entry = sel_obj, .heading = data},
+    {.code = Cmd::delete_objects, .entry = del_obj, .heading = data},
+    {.code = Cmd::aggregate_categories, .entry = aggreg, .heading = data},
+    {.code = Cmd::grouping_by_conditions, .entry = combine, .heading = data},
+    {.code = Cmd::factor_grouping, .entry = fact_group, .heading = description},
+    {.code = Cmd::loglinear, .entry = loglan, .heading = models},
+    {.code = Cmd::test_independence, .entry = hypottst, .heading = models, .offers_table = true},
+    {.code = Cmd::test_symmetry, .entry = hypottst, .heading = models, .offers_table = true},
+    {.code = Cmd::test_quasi_symmetry, .entry = hypottst, .heading = models, .offers_table = true},
+    {.code = Cmd::test_marginal_homogeneity, .entry = hypottst, .heading = models, .offers_table = true},
+    {.code = Cmd::homogeneity_in_time, .entry = evhyp, .heading = models},
+    {.code = Cmd::first_order_chain, .entry = evhyp, .heading = models},
+    {.code = Cmd::dynamic_classification, .entry = dinclass, .heading = models},
+    {.code = Cmd::trajectories, .entry = trec, .heading = description},
+    {.code = Cmd::reference_cases, .entry = etalons, .heading = description},
+    {.code = Cmd::nonparametric_tests, .entry = npartest, .heading = models},
+    {.code = Cmd::quasi_symmetry_models, .entry = q_s_models, .heading = models},
+    {.code = Cmd::markov_chains, .entry = marchar, .heading = models, .offers_table = true},
+    {.code = Cmd::printing, .entry = envir, .heading = settings},
+    {.code = Cmd::command_shell, .entry = command_shell, .heading = none, .after = clear_keys},
+    {.code = Cmd::iterations, .entry = param, .heading = settings},
+    {.code = Cmd::import_text, .entry = import_, .heading = data},
+    {.code = Cmd::read_table, .entry = read_table, .heading = data},
+    {.code = Cmd::data_storage, .entry = doverlay, .heading = settings},
+    {.code = Cmd::read_spss, .entry = read_sys, .heading = data},
+    {.code = Cmd::import_data, .entry = impdata, .heading = data},
+    {.code = Cmd::clusters, .entry = cluster, .heading = description},
+    {.code = Cmd::data_editor, .entry = vred, .heading = data, .after = drop_frequencies},
+    {.code = Cmd::matrix_editor, .entry = matred, .heading = data},
+    {.code = Cmd::remove_variables, .entry = delvar, .heading = data, .offers_table = true},
+    {.code = Cmd::delete_variable_files, .entry = delpasv, .heading = data, .on_database = true},
+    {.code = Cmd::quit, .entry = quit, .heading = none, .on_database = true, .after = reopen_after_quit},
+    {.code = Cmd::quit_without_node, .entry = quit, .heading = none, .on_database = true,
+     .after = reopen_after_quit},
+    {.code = Cmd::export_data, .entry = expdata, .heading = data},
 };
+
+}  // namespace
+
+std::span<const Command> command_table() { return kCommands; }
 
 const Command* find_command(int code) {
   for (const Command& c : kCommands)
@@ -61,11 +122,34 @@ const Command* find_command(int code) {
   return nullptr;
 }
 
+bool works_on_database(int code) {
+  const Command* c = find_command(code);
+  return c && c->on_database;
+}
+
+bool is_command_code(int code) { return find_command(code) != nullptr; }
+
+namespace {
+
+void ask_quit() { quit(); }
+
+// F2 describes all variables in a dialogue on none, else the dialogue's
+// own variable.
+int describe_variables(int index) {
+  if (index == -1) return f2();
+  if (index >= 0 && index < NV && V[index]) return ref(V[index]->name);
+  return 1;
+}
+
 }  // namespace
 
-bool is_command_code(int code) {
-  return find_command(code) != nullptr || code == 43 || code == 52 || code == 54 || code == 56 ||
-         code == 60;
+void register_global_keys() {
+  GlobalKeys keys;
+  keys.quit = ask_quit;
+  keys.describe_variables = describe_variables;
+  keys.show_objects = oref;
+  keys.hot_key = what_comm;
+  set_global_keys(keys);
 }
 
 void menu(int level) {
@@ -78,44 +162,19 @@ void menu(int level) {
 
 void dispatch() {
   if (const Command* c = find_command(MET)) {
-    if (c->ind2) IND2 = 1;
-    menu(c->level);
-    MET = c->entry();
+    if (c->offers_table) IND2 = 1;
+    menu(static_cast<int>(c->heading));
+    int next = c->entry();
+    if (c->after) next = c->after(c->code, next);
+    MET = next;
     return;
   }
-  switch (MET) {
-    case 43:
-      tavoexit();
-      MET = CL = CH = 0;
-      return;
-    case 52:
-      menu(1);
-      MET = vred();
-      if (!EACHREAD) zerfreq(7, 20, 60);
-      return;
-    case 54:
-      menu(1);
-      IND2 = 1;
-      MET = delvar();
-      return;
-    case 56:
-    case 60: {
-      int code = MET;
-      if (quit() != 0) {
-        // Declined: the menu reopens on the quit item.
-        MET = (code < NODES) ? code : 0;
-        CL = CH = 0;
-      }
-      return;
-    }
-    default:
-      // A submenu (or any other node) opens on its first item; a code
-      // outside the tree restarts the menu at its first heading.
-      if (MET >= 0 && MET < NODES && node[MET].count > 0)
-        MET = node[MET].children[0];
-      else
-        MET = 0;
-  }
+  // A submenu (or any other node) opens on its first item; a code outside
+  // the tree restarts the menu at its first heading.
+  if (MET >= 0 && MET < NODES && node[MET].count > 0)
+    MET = node[MET].children[0];
+  else
+    MET = 0;
 }
 
 void command_pass() {
@@ -163,12 +222,14 @@ void load_at_start() {
 }  // namespace
 
 int tavo_main() {
+  register_global_keys();
   ADAPTER = pc::video_mode() == 7 ? 2 : 0;
   SCR = SCR1 = SCR2 = pc::text_page();
   if (INSTALL_DIR[0] == '\0') {
     std::string cwd = pc::getcwd_native();
     snprintf(INSTALL_DIR, sizeof INSTALL_DIR, "%s", cwd.c_str());
   }
+  pc::set_install_dir(INSTALL_DIR);
   SCR3 = static_cast<unsigned char*>(_calloc(4096, 1, "tavo", __LINE__));
   PSCRBUFFER = SCR3 ? static_cast<unsigned char*>(_calloc(4096, 1, "tavo", __LINE__)) : nullptr;
   if (!SCR3 || !PSCRBUFFER) {
@@ -209,7 +270,7 @@ int quit() {
   if (NEW != 0) {
     answer = quit_question(51);
     // Esc here cancels the quit rather than dropping unsaved variables.
-    if (answer == 27 || IND4) return 1;
+    if (answer == key::kEsc || IND4) return 1;
     if (answer == 1 && wrsf(1) == 0) return 1;
   }
   if (!write_pth()) {

@@ -2,6 +2,8 @@
 #pragma once
 
 void menu(int level);
+// Gives the dialogues the handlers of Alt+X, F2, F3 and the menu hot keys.
+void register_global_keys();
 // The whole program; returns the process exit status.
 int tavo_main();
 

@@ -29,14 +29,17 @@ constexpr char kScanLetters[] =
     " ";                // 132
 static_assert(sizeof(kScanLetters) - 1 == 133);
 
-constexpr int kEnter = 13, kEsc = 27;
-constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77;
-constexpr int kAltX = 45, kF1 = 59, kF2 = 60, kF3 = 61, kF10 = 68, kCtrlF1 = 94, kAltF1 = 104;
 
 int item_letters[kMaxChildren];
 
 bool valid_node(int n) { return n >= 0 && n < NODES; }
-bool left_opening(int n) { return n == 27 || n == 29; }
+// Nodes 1 to 4 are the headings of the menu bar; items start after them.
+constexpr int kLastHeading = 4;
+// The two submenus whose boxes open to the left of their parent's box
+// (hypothesis tests and evolution hypotheses).
+constexpr int kHypothesisTests = 27, kEvolutionHypotheses = 29;
+
+bool left_opening(int n) { return n == kHypothesisTests || n == kEvolutionHypotheses; }
 bool has_box(int n) { return valid_node(n) && node[n].box >= 0; }
 const MenuBox& box_of(int n) { return win[node[n].box]; }
 
@@ -44,7 +47,7 @@ const MenuBox& box_of(int n) { return win[node[n].box]; }
 // does not end in one. The walk is bounded, so a cyclic file cannot hang it.
 int top_of(int n) {
   for (int steps = 0; valid_node(n) && steps <= NODES; ++steps) {
-    if (n >= 1 && n <= 4) return n;
+    if (n >= 1 && n <= kLastHeading) return n;
     n = node[n].parent;
   }
   return -1;
@@ -88,7 +91,7 @@ void arrow(int row, int col, int character) {
 // side facing the parent's box and pointing into the new box.
 void box_arrow(int n) {
   const MenuBox& b = box_of(n);
-  if (n < 5) {
+  if (n <= kLastHeading) {
     arrow(b.top - 1, b.left, 0x1F);
     return;
   }
@@ -152,7 +155,7 @@ int what_comm() {
 
 void lett_tab() {
   for (int& e : item_letters) e = 0;
-  if (MET < 5 || !valid_node(MET)) return;
+  if (MET <= kLastHeading || !valid_node(MET)) return;
   int p = node[MET].parent;
   if (!valid_node(p)) return;
   for (int i = 0; i < node[p].count && i < kMaxChildren; ++i) {
@@ -193,8 +196,8 @@ int keyask(int parent, int top, int left, int right) {
 
   for (;;) {
     keycode(&CL, &CH);
-    if (CL == kEnter) return MET;
-    if (CL == kEsc) {
+    if (CL == key::kEnter) return MET;
+    if (CL == key::kEsc) {
       IND4 = 1;
       if (has_box(MET)) unwr(MET);
       s_deem(top + i, left, right);
@@ -202,17 +205,17 @@ int keyask(int parent, int top, int left, int right) {
     }
     if (CL == 0) {
       switch (CH) {
-        case kUp:
-        case kDown: {
+        case key::kUp:
+        case key::kDown: {
           s_deem(top + i, left, right);
           if (has_box(MET)) unwr(MET);
-          i = (CH == kDown) ? (i + 1) % p.count : (i + p.count - 1) % p.count;
+          i = (CH == key::kDown) ? (i + 1) % p.count : (i + p.count - 1) % p.count;
           s_light(top + i, left, right);
           MET = p.children[i];
           if (has_box(MET)) draw_box(MET);
           break;
         }
-        case kRight: {
+        case key::kRight: {
           if (left_opening(parent)) {
             IND4 = 1;
             if (has_box(MET)) unwr(MET);
@@ -221,12 +224,12 @@ int keyask(int parent, int top, int left, int right) {
           }
           if (node[MET].count > 0 && !left_opening(MET)) return MET;
           int t = top_of(parent);
-          if (t >= 1 && t < 4) return t + 1;
+          if (t >= 1 && t < kLastHeading) return t + 1;
           break;
         }
-        case kLeft: {
+        case key::kLeft: {
           if (left_opening(MET)) return MET;
-          if (parent > 4 && !left_opening(parent)) {
+          if (parent > kLastHeading && !left_opening(parent)) {
             IND4 = 1;
             if (has_box(MET)) unwr(MET);
             s_deem(top + i, left, right);
@@ -236,30 +239,30 @@ int keyask(int parent, int top, int left, int right) {
           if (t > 1) return t - 1;
           break;
         }
-        case kAltX:
+        case key::kAltX:
           quit();
           break;
-        case kF1: {
+        case key::kF1: {
           char topic[12];
           snprintf(topic, sizeof topic, "%d", MET);
           if (menu_help(topic) < 0) return -1;
           break;
         }
-        case kCtrlF1:
-        case kAltF1:
+        case key::kCtrlF1:
+        case key::kAltF1:
           if (IND1 || get_current_page() != 0) {
             CL = CH = 0;
             return 1;
           }
-          if (menu_help(CH == kCtrlF1 ? "general" : "table") < 0) return -1;
+          if (menu_help(CH == key::kCtrlF1 ? "general" : "table") < 0) return -1;
           break;
-        case kF2:
+        case key::kF2:
           if (f2() == 0) return -1;
           break;
-        case kF3:
+        case key::kF3:
           if (oref() == 0) return -1;
           break;
-        case kF10:
+        case key::kF10:
           CL = CH = 0;
           return 0;
         default: {
@@ -300,7 +303,7 @@ int vers0() {
     s = node[s].parent;
   }
   int p = node[MET].parent;
-  if (MET >= 5 && p > 4) {
+  if (MET > kLastHeading && p > kLastHeading) {
     int gp = node[p].parent;
     int i = index_in_parent(p);
     if (has_box(gp) && i >= 0) {
@@ -312,7 +315,7 @@ int vers0() {
 
   do {
     IND4 = 0;
-    if (MET < 5) return MET;
+    if (MET <= kLastHeading) return MET;
     int parent = node[MET].parent;
     if (!valid_node(parent) || node[parent].count == 0) return 0;
     int top = 0, left = 0, right = 0;

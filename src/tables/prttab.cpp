@@ -12,11 +12,10 @@
 
 #include "database/_alloc.h"
 #include "database/ref.h"
-#include "shell/commands.h"
 #include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/table.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -24,12 +23,6 @@
 
 namespace {
 
-enum : int {
-  kEnter = 13, kEsc = 27, kTab = 9, kSpace = 32,
-  kShiftTab = 15, kAltX = 45, kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65,
-  kF9 = 67, kF10 = 68, kHome = 71, kUp = 72, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kIns = 82,
-  kCtrlF1 = 94, kAltF1 = 104,
-};
 constexpr char kLabelBar = static_cast<char>(179);
 
 // Everything the layout decides before drawing.
@@ -371,8 +364,8 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       redraw = false;
     }
     keycode(&CL, &CH);
-    if (CL == kEnter) return finish(1);
-    if (CL == kEsc) {
+    if (CL == key::kEnter) return finish(1);
+    if (CL == key::kEsc) {
       IND4 = 1;
       return finish(1);
     }
@@ -381,34 +374,34 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
       return finish(1);
     }
     switch (CH) {
-      case kF7: return finish(1);
-      case kF10:
+      case key::kF7: return finish(1);
+      case key::kF10:
         CL = CH = 0;
         return finish(0);
-      case kAltX: quit(); redraw = true; break;
-      case kF1: {
+      case key::kAltX: quit_key(); redraw = true; break;
+      case key::kF1: {
         char topic[16];
         std::snprintf(topic, sizeof topic, "%d", MET);
         if (!help_result(help(topic))) return finish(0);
         break;
       }
-      case kCtrlF1: if (!help_result(help("general"))) return finish(0); break;
-      case kAltF1: if (!help_result(help("table"))) return finish(0); break;
-      case kF2: if (f2() == 0) return finish(0); redraw = true; break;
-      case kF3: if (oref() == 0) return finish(0); redraw = true; break;
-      case kF4: return finish(62);
-      case kF5: return finish(63);
-      case kF6: return finish(64);
-      case kF9:
+      case key::kCtrlF1: if (!help_result(help("general"))) return finish(0); break;
+      case key::kAltF1: if (!help_result(help("table"))) return finish(0); break;
+      case key::kF2: if (f2() == 0) return finish(0); redraw = true; break;
+      case key::kF3: if (oref() == 0) return finish(0); redraw = true; break;
+      case key::kF4: return finish(62);
+      case key::kF5: return finish(63);
+      case key::kF6: return finish(64);
+      case key::kF9:
         if (prhead()) print_tab(rlabels, clabels, nr, nc, t1, v.t2, rm1, rm2, cm1, cm2, total1, total2, layout, decimals);
         redraw = true;
         break;
-      case kUp: if (v.r0 > 0) { --v.r0; redraw = true; } break;
-      case kDown: if (v.r0 + v.L.nrows_shown < nr) { ++v.r0; redraw = true; } break;
-      case kLeft: if (v.c0 > 0) { --v.c0; redraw = true; } break;
-      case kRight: if (v.c0 + v.L.ncols_shown < nc) { ++v.c0; redraw = true; } break;
+      case key::kUp: if (v.r0 > 0) { --v.r0; redraw = true; } break;
+      case key::kDown: if (v.r0 + v.L.nrows_shown < nr) { ++v.r0; redraw = true; } break;
+      case key::kLeft: if (v.c0 > 0) { --v.c0; redraw = true; } break;
+      case key::kRight: if (v.c0 + v.L.ncols_shown < nc) { ++v.c0; redraw = true; } break;
       default:
-        if (what_comm() >= 0) return finish(0);
+        if (hot_key_command() >= 0) return finish(0);
         beep();
         break;
     }
@@ -469,15 +462,15 @@ bool read_places(int row, int col, int first, int* value) {
     d_write(SCR, pad_right(text, 4).c_str(), row, col);
     int c = 0, h = 0;
     keycode(&c, &h);
-    if (c == kEnter) {
+    if (c == key::kEnter) {
       if (text.empty() || text == "-") return false;
       *value = std::atoi(text.c_str());
       return true;
     }
-    if (c == kEsc) return false;
-    if (c == 8 && !text.empty()) text.pop_back();
+    if (c == key::kEsc) return false;
+    if (c == key::kBackspace && !text.empty()) text.pop_back();
     else if (((c >= '0' && c <= '9') || (c == '-' && text.empty())) && text.size() < 3) text += static_cast<char>(c);
-    else if (c != 8) beep();
+    else if (c != key::kBackspace) beep();
   }
 }
 
@@ -506,34 +499,34 @@ int change_format(int* extremes, int* decimals, int* layout) {
       d_write(SCR, cut(value.c_str(), 6).c_str(), row, 49);
     }
     keycode(&CL, &CH);
-    if (CL == kEnter) {
+    if (CL == key::kEnter) {
       *extremes = ext;
       *layout = lay;
       *decimals = places + 1;
       return 1;
     }
-    if (CL == kEsc) {
+    if (CL == key::kEsc) {
       IND4 = 1;
       return 1;
     }
     if (CL == 0) {
       switch (CH) {
-        case kUp: case kShiftTab: current = (current + 4) % 5; continue;
-        case kDown: current = (current + 1) % 5; continue;
-        case kHome: current = 0; continue;
-        case kEnd: current = 4; continue;
-        case kF10: CL = CH = 0; return 0;
-        case kIns: break;
+        case key::kUp: case key::kShiftTab: current = (current + 4) % 5; continue;
+        case key::kDown: current = (current + 1) % 5; continue;
+        case key::kHome: current = 0; continue;
+        case key::kEnd: current = 4; continue;
+        case key::kF10: CL = CH = 0; return 0;
+        case key::kIns: break;
         default:
-          if (what_comm() >= 0) return 0;
+          if (hot_key_command() >= 0) return 0;
           if (current != 0) { beep(); continue; }
           break;
       }
-    } else if (CL == kTab) {
+    } else if (CL == key::kTab) {
       current = (current + 1) % 5;
       continue;
     }
-    const bool toggle = CL == kSpace || (CL == 0 && CH == kIns);
+    const bool toggle = CL == key::kSpace || (CL == 0 && CH == key::kIns);
     if (current == 0) {
       online_help(lex(91));
       int value = 0;

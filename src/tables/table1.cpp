@@ -17,6 +17,7 @@
 #include "tables/chart.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -60,7 +61,7 @@ int fixcats(int k, const char* names, int16_t* cats, int top, int left) {
         result = IND4 ? -1 : -3;
         break;
       }
-      if (CL == 13) {
+      if (CL == key::kEnter) {
         result = first + bar;
         break;
       }
@@ -69,22 +70,22 @@ int fixcats(int k, const char* names, int16_t* cats, int top, int left) {
         continue;
       }
       switch (CH) {
-        case 72:
+        case key::kUp:
           if (bar > 0) --bar;
           else if (first > 0) --first;
           break;
-        case 80:
+        case key::kDown:
           if (first + bar + 1 < grd) {
             if (bar + 1 < height) ++bar;
             else ++first;
           }
           break;
-        case 71: first = 0; bar = 0; break;
-        case 79:
+        case key::kHome: first = 0; bar = 0; break;
+        case key::kEnd:
           first = std::max(grd - height, 0);
           bar = std::min(height, grd) - 1;
           break;
-        case 82: result = first + bar; break;
+        case key::kIns: result = first + bar; break;
         default: beep(); break;
       }
     }
@@ -198,7 +199,7 @@ int layered(int n, const int16_t* vars, const LlaView* model) {
         break;
       }
       write_title(title);
-      if (CH == 45) quit();
+      if (CH == key::kAltX) quit();
     } else if (code == 0) {
       result = IND4 ? 1 : 0;
       break;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -89,7 +90,7 @@ int agrcats(int var, int* left, int* remaining, int* chosen, int top, int col) {
 
 namespace {
 
-constexpr int kCommand = 24;
+constexpr int kCommand = Cmd::aggregate_categories;
 constexpr int kAttr = 0x17;
 
 void header(const VARREF* sv) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -19,6 +20,7 @@
 #include "shell/globals.h"
 #include "tables/prttab.h"
 #include "transform/transf.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -52,7 +54,7 @@ int categorize(const double* x, int n, const double (*iv)[2], int k, int* out, d
 
 namespace {
 
-constexpr int kCommand = 21;
+constexpr int kCommand = Cmd::categorise;
 constexpr int kAttr = 0x17;
 
 // A bound's proposal: the value written in `digits` characters.
@@ -66,7 +68,7 @@ std::string proposal(double x, int digits) {
 }
 
 // readdub ended by accepting (not by Esc or leaving).
-bool accepted() { return CL == 13 || CL == 9 || (CL == 0 && CH == 63); }
+bool accepted() { return CL == key::kEnter || CL == key::kTab || (CL == 0 && CH == key::kF5); }
 
 struct Interval {
   std::string name, low, high;  // texts as typed

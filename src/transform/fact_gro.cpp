@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -17,6 +18,7 @@
 #include "shell/tavo.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -62,7 +64,7 @@ void group_means(const int* vars, int f, int factor, int w, int n, int* count, d
 namespace {
 
 constexpr int kMaxChosen = 5;
-constexpr int kCode = 26;
+constexpr int kCode = Cmd::factor_grouping;
 
 // The code after a refused allocation.
 int no_memory() {
@@ -204,7 +206,7 @@ int fact_group() {
         const int r = prttab(tab.rlabels.get(), V[factor]->U.Q.cnm, f, w, tab.means.get(), tab.devs.get(),
                              tab.rm1.get(), tab.rm2.get(), tab.cm1.get(), tab.cm2.get(), &total1, &total2, layout,
                              extremes, decimals, status);
-        if (CL == 13) return kCode;
+        if (CL == key::kEnter) return kCode;
         if (r == 0) return IND4 ? kCode : 0;
         if (r == 1) return kCode;
         if (r == 62) {
@@ -224,14 +226,14 @@ int fact_group() {
           menu(2);
           if (c == 0) return 0;
           if (IND4) break;
-          if (CH == 45) quit();
+          if (CH == key::kAltX) quit();
           c = poligons(tab.devs.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(232), lex(655), "",
                        factor_name);
           workarea_set();
           menu(2);
           if (c == 0) return 0;
-          if (CH == 45) quit();
-          if (CL != 13) break;
+          if (CH == key::kAltX) quit();
+          if (CL != key::kEnter) break;
         }
         break;
       }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/command_codes.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
@@ -19,6 +20,7 @@
 #include "database/globals.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -190,7 +192,7 @@ int choose_names(const char* title, const char* names, int count, int max, int t
       saved.restore();
       return 0;
     }
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       if (n > 0) {
         saved.restore();
         return n;
@@ -207,13 +209,13 @@ int choose_names(const char* title, const char* names, int count, int max, int t
       continue;
     }
     switch (CH) {
-      case 72: if (cur > 0) --cur; else blah(); break;
-      case 80: if (cur < count - 1) ++cur; else blah(); break;
-      case 73: cur = std::max(0, cur - visible); break;
-      case 81: cur = std::min(count - 1, cur + visible); break;
-      case 71: cur = 0; break;
-      case 79: cur = count - 1; break;
-      case 82: {
+      case key::kUp: if (cur > 0) --cur; else blah(); break;
+      case key::kDown: if (cur < count - 1) ++cur; else blah(); break;
+      case key::kPgUp: cur = std::max(0, cur - visible); break;
+      case key::kPgDn: cur = std::min(count - 1, cur + visible); break;
+      case key::kHome: cur = 0; break;
+      case key::kEnd: cur = count - 1; break;
+      case key::kIns: {
         auto* at = std::find(chosen, chosen + n, cur);
         if (at != chosen + n) {
           std::copy(at + 1, chosen + n, at);
@@ -357,7 +359,7 @@ int build_condition(char (*names)[9], Condition& c) {
 
 // Selection (deletion set: deletion) of the objects of a condition.
 int objects_command(bool deletion) {
-  const int cmd = deletion ? 23 : 22;
+  const int cmd = deletion ? Cmd::delete_objects : Cmd::select_objects;
   workarea_set();
   int code = cmd;
   if (!object_checks(cmd, true, &code)) return code;
@@ -387,7 +389,7 @@ int objects_command(bool deletion) {
         NO = 0;
         return cmd;
       }
-      if (answer == 27) continue;
+      if (answer == key::kEsc) continue;
       return cmd;
     }
     if (!deletion && kept == 0) {

@@ -4,8 +4,8 @@
 // question appears; long computations poll for Esc between their passes.
 #include <cstdint>
 
+#include "base/lexicon.h"
 #include "platform/keyboard.h"
-#include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/screen_state.h"
 #include "platform/video.h"
-#include "shell/globals.h"
 #include "ui/screen.h"
 
 namespace {

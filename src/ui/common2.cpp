@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/command_state.h"
+#include "base/lexicon.h"
+#include "base/paths.h"
+#include "base/screen_state.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "shell/globals.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 

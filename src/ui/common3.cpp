@@ -5,13 +5,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/command_state.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "base/screen_state.h"
 #include "database/globals.h"
-#include "database/ref.h"
 #include "platform/ports.h"
-#include "shell/commands.h"
-#include "shell/globals.h"
-#include "shell/vers0.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -21,25 +22,7 @@ char STR1[81];
 
 namespace {
 
-enum : int {
-  kCtrlC = 3,
-  kEnter = 13,
-  kEsc = 27,
-  kAltX = 45,
-  kF1 = 59,
-  kF2 = 60,
-  kF3 = 61,
-  kF9 = 67,
-  kF10 = 68,
-  kHome = 71,
-  kUp = 72,
-  kPgUp = 73,
-  kEnd = 79,
-  kDown = 80,
-  kPgDn = 81,
-  kCtrlF1 = 94,
-  kAltF1 = 104,
-};
+GlobalKeys registered_keys;
 
 // Longest question whose box (two columns of margin each side) fits the
 // screen.
@@ -69,24 +52,23 @@ void print_done() {
 int global_key(int index, const char* topic) {
   int result = 1;
   switch (CH) {
-    case kAltX:
-      quit();
+    case key::kAltX:
+      quit_key();
       break;
-    case kF1:
-    case kCtrlF1:
-    case kAltF1:
+    case key::kF1:
+    case key::kCtrlF1:
+    case key::kAltF1:
       if (!IND1 && get_current_page() == 0)
-        result = run_help(CH == kF1 ? topic : CH == kCtrlF1 ? "general" : "table");
+        result = run_help(CH == key::kF1 ? topic : CH == key::kCtrlF1 ? "general" : "table");
       break;
-    case kF2:
-      if (IND1) break;
-      if (index == -1) result = f2() == 0 ? 0 : 1;
-      else if (index >= 0 && index < NV && V[index]) result = ref(V[index]->name) == 0 ? 0 : 1;
+    case key::kF2:
+      if (!IND1 && global_keys().describe_variables)
+        result = global_keys().describe_variables(index) == 0 ? 0 : 1;
       break;
-    case kF3:
-      if (!IND1) result = oref() == 0 ? 0 : 1;
+    case key::kF3:
+      if (!IND1 && global_keys().show_objects) result = global_keys().show_objects() == 0 ? 0 : 1;
       break;
-    case kF9:
+    case key::kF9:
       if (index < NV) {
         if (prscr(get_current_page())) print_done();
       } else {
@@ -96,11 +78,12 @@ int global_key(int index, const char* topic) {
         if (prtext(line, 1)) warn1(lex(65), 2);
       }
       break;
-    case kF10:
+    case key::kF10:
       result = 0;
       break;
     default:
-      if (what_comm() >= 0) return 0;  // hot key: CL and CH stay for the loop
+      // A hot key: CL and CH stay for the command loop.
+      if (hot_key_command() >= 0) return 0;
       return 1;                        // a key for the dialogue itself
   }
   CL = 0;
@@ -161,10 +144,10 @@ int confirm(const char* question, bool yes) {
     changeAttribute(no_width, 14, no_col, yes ? 0x50 : 0x30);
     if (ifsmth(-1, " ") == 0) {
       // Esc answers 27; F10 or a hot key cancels (no).
-      result = IND4 ? 27 : 0;
+      result = IND4 ? key::kEsc : 0;
       break;
     }
-    if (CL == kEnter) {
+    if (CL == key::kEnter) {
       result = yes ? 1 : 0;
       break;
     }
@@ -176,7 +159,7 @@ int confirm(const char* question, bool yes) {
       result = 0;
       break;
     }
-    if (CL == kCtrlC) {  // Ctrl-C never says yes: it counts as Esc
+    if (CL == key::kCtrlC) {  // Ctrl-C never says yes: it counts as Esc
       IND4 = 1;
       result = 27;
       break;
@@ -194,6 +177,16 @@ int confirm(const char* question, bool yes) {
 
 }  // namespace
 
+void set_global_keys(const GlobalKeys& keys) { registered_keys = keys; }
+
+const GlobalKeys& global_keys() { return registered_keys; }
+
+void quit_key() {
+  if (registered_keys.quit) registered_keys.quit();
+}
+
+int hot_key_command() { return registered_keys.hot_key ? registered_keys.hot_key() : -1; }
+
 int ifsmth(int index, const char* topic) {
   IND4 = 0;
   keycode(&CL, &CH);
@@ -205,7 +198,7 @@ int ifsmth(int index, const char* topic) {
     WRG = 0;
   }
   if (CL != 0) {
-    if (CL == kEsc) {
+    if (CL == key::kEsc) {
       IND4 = 1;
       CL = 0;
       CH = 0;
@@ -231,15 +224,15 @@ int rtext(int alternate, int top, int left, int bottom, int right, int count, co
     if (visible > 0)
       write_text_window(screen, top, left, top + visible - 1, right, lines + static_cast<long>(s) * width);
     if (ifsmth(-1, " ") == 0) return 0;
-    if (CL == kEnter) return 1;
+    if (CL == key::kEnter) return 1;
     if (CL != 0) continue;
     switch (CH) {
-      case kUp: s = std::max(0, s - 1); break;
-      case kDown: s = std::min(last, s + 1); break;
-      case kPgUp: s = std::max(0, s - visible); break;
-      case kPgDn: s = std::min(last, s + visible); break;
-      case kHome: s = 0; break;
-      case kEnd: s = last; break;
+      case key::kUp: s = std::max(0, s - 1); break;
+      case key::kDown: s = std::min(last, s + 1); break;
+      case key::kPgUp: s = std::max(0, s - visible); break;
+      case key::kPgDn: s = std::min(last, s + visible); break;
+      case key::kHome: s = 0; break;
+      case key::kEnd: s = last; break;
       default: break;
     }
   }

@@ -4,20 +4,19 @@
 // program's own files.
 #include "ui/file_pan.h"
 
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
+#include "base/command_codes.h"
+#include "base/command_state.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
 #include "database/_alloc.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/globals.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/stred.h"
@@ -235,8 +234,7 @@ int drive_of(const std::string& dir) {
     if (!pc::drive_exists(d)) continue;
     std::string root = pc::drive_root(d);
     if (root.empty()) continue;
-    char real[PATH_MAX];
-    if (realpath(root.c_str(), real)) root = real;
+    if (std::string real = pc::real_path(root); !real.empty()) root = real;
     if (root.size() > best_len && dir.compare(0, root.size(), root) == 0 &&
         (dir.size() == root.size() || dir[root.size()] == '/')) {
       best = d;
@@ -371,10 +369,8 @@ bool resolve_dir(const Panel& pn, const std::string& typed, std::string& out) {
     native = t[0] == '/' ? t : pn.cur_dir + t;
   }
   native = pc::resolve_ci(native);
-  char real[PATH_MAX];
-  if (!realpath(native.c_str(), real)) return false;
-  struct stat st;
-  if (stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  const std::string real = pc::real_path(native);
+  if (real.empty() || !pc::is_directory(real)) return false;
   out = real;
   if (out.back() != '/') out += '/';
   return true;
@@ -413,11 +409,11 @@ void split_path(const std::string& text, std::string& dir, std::string& last) {
   }
 }
 
-void default_wildcard(Panel& pn) { pn.wildcard = MET == 5 ? "*.tvd" : "*.*"; }
+void default_wildcard(Panel& pn) { pn.wildcard = MET == Cmd::load_variables ? "*.tvd" : "*.*"; }
 
 void set_pattern(Panel& pn, const std::string& p) {
   pn.wildcard = lower(p);
-  if (MET == 5 && pn.wildcard != "*.tvd") {
+  if (MET == Cmd::load_variables && pn.wildcard != "*.tvd") {
     pn.wildcard = "*.tvd";
     warn1("wildc is fixed for TAVO data files", 3);
   }
@@ -550,14 +546,14 @@ int select_disk(Panel& pn) {
     bool take = false, then_path = false;
     if (CL == 0) {
       switch (CH) {
-        case 75: cand = next_shown(cand, -1); break;
-        case 77: cand = next_shown(cand, 1); break;
-        case 71: cand = 0; break;
-        case 79: cand = next_shown(pn.drives, -1); break;
-        case 15: take = then_path = true; break;
+        case key::kLeft: cand = next_shown(cand, -1); break;
+        case key::kRight: cand = next_shown(cand, 1); break;
+        case key::kHome: cand = 0; break;
+        case key::kEnd: cand = next_shown(pn.drives, -1); break;
+        case key::kShiftTab: take = then_path = true; break;
         default: break;
       }
-    } else if (CL == 13 || CL == 9) {
+    } else if (CL == key::kEnter || CL == key::kTab) {
       take = true;
     } else if (std::isalpha(CL)) {
       int d = std::toupper(CL) - 'A';
@@ -573,12 +569,11 @@ int select_disk(Panel& pn) {
     }
     if (cand != pn.drive) {
       std::string root = pc::drive_root(cand);
-      char real[PATH_MAX];
-      if (root.empty() || !realpath(root.c_str(), real)) {
+      std::string d = root.empty() ? std::string() : pc::real_path(root);
+      if (d.empty()) {
         warn1(lex(647), 3);
         continue;
       }
-      std::string d = real;
       if (d.back() != '/') d += '/';
       if (!enter_dir(pn, d)) return -1;
     }
@@ -667,8 +662,8 @@ int file_panel(char* path, char (*names)[13], int* count) {
   pn.drives = std::min(pc::last_drive() + 1, 14);
   pn.two_floppies = pc::drive_exists(1);
   {
-    char real[PATH_MAX];
-    if (!realpath(pn.caller_dir.c_str(), real)) {
+    const std::string real = pc::real_path(pn.caller_dir);
+    if (real.empty()) {
       warn1(lex(645), 3);
       return -1;
     }
@@ -704,39 +699,39 @@ int file_panel(char* path, char (*names)[13], int* count) {
     const int n = pn.entries;
     if (c == 0) {
       switch (s) {
-        case 72:  // Up
+        case key::kUp:
           if (pn.cursor > 0) --pn.cursor;
           else if (pn.top > 0) --pn.top;
           break;
-        case 80:  // Down
+        case key::kDown:
           if (pn.cursor < pn.last_slot) ++pn.cursor;
           else if (pn.top + pn.cursor < n - 1) ++pn.top;
           break;
-        case 75:
+        case key::kLeft:
           if (pn.cursor - 11 >= 0) pn.cursor -= 11;
           break;
-        case 77:
+        case key::kRight:
           if (pn.cursor + 11 <= pn.last_slot) pn.cursor += 11;
           else if (pn.cursor / 11 < pn.last_slot / 11) pn.cursor = pn.last_slot;
           break;
-        case 73:  // PgUp
+        case key::kPgUp:
           pn.cursor = 0;
           if (pn.top > 0) pn.top = pn.top >= kSlots ? pn.top - pn.last_slot : 0;
           break;
-        case 81:  // PgDn
+        case key::kPgDn:
           pn.cursor = pn.last_slot;
           if (n > kSlots && pn.top < n - kSlots)
             pn.top = pn.top + 66 >= n ? n - kSlots : pn.top + pn.last_slot;
           break;
-        case 71:
+        case key::kHome:
           pn.cursor = 0;
           if (pn.top != 0 && n > kSlots) pn.top = 0;
           break;
-        case 79:
+        case key::kEnd:
           pn.cursor = pn.last_slot;
           if (n > kSlots && pn.top != n - kSlots) pn.top = n - kSlots;
           break;
-        case 82: {  // Ins
+        case key::kIns: {
           if (!want_files) {
             if (!return_path(pn, pn.cur_dir, path)) break;
             names[0][0] = '\0';
@@ -749,7 +744,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
           if (pn.index() < n - 1) synthetic = 80 << 8;
           break;
         }
-        case 15: {  // Shift-Tab: the drive line
+        case key::kShiftTab: {  // Shift-Tab: the drive line
           int r = select_disk(pn);
           if (r < 0) return -1;
           if (r == 2) synthetic = 0x0F09;
@@ -759,7 +754,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
         default:
           break;
       }
-    } else if (c == 13) {
+    } else if (c == key::kEnter) {
       const PanelEntry* e = pn.current();
       if (!e) continue;
       if (e->dir()) {
@@ -796,7 +791,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
       std::snprintf(names[0], 13, "%s", e->name.c_str());
       *count = 1;
       return 1;
-    } else if (c == 9) {
+    } else if (c == key::kTab) {
       int r = edit_path(pn, path, names, count, want_files);
       if (r == 10) return 1;
       if (r == 11) {

@@ -17,7 +17,11 @@ void blah();
 void warn(const char* text);
 void warn1(const char* text, int seconds);
 void wrn_prn(const char* text, int seconds);
+// The warning box over an information screen: stays `seconds` or until a key.
+void ref_warn(const char* text, int seconds);
 int ifsmth(int index, const char* topic);
+// The yes/no question, starting on yes (yes_no) or on no (no_yes): 1 yes,
+// 0 no (or F10 or a hot key), key::kEsc after Esc.
 int yes_no(const char* question);
 int no_yes(const char* question);
 int rtext(int alternate, int top, int left, int bottom, int right, int count, const char* lines);

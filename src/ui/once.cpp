@@ -3,8 +3,8 @@
 // on the next row like the screen memory does and stops at the last cell.
 #include <cstring>
 
+#include "base/screen_state.h"
 #include "platform/video.h"
-#include "shell/globals.h"
 #include "ui/screen.h"
 
 namespace {

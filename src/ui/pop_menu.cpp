@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "ui/keys.h"
 #include "ui/messages.h"
 
 namespace {
@@ -41,7 +43,7 @@ void paint_item(TextWindow* w, const char* const* items, int i, const int* hot_p
 int lla_exit_quest() {
   int a = yes_no(lex(518));
   if (a == 1) return 1;
-  if (a == 0 || a == 27) return -1;
+  if (a == 0 || a == key::kEsc) return -1;
   return 0;
 }
 
@@ -89,18 +91,18 @@ int pop_menu(TextWindow* w, const char* const* items, int bar_attr, int* status,
       }
       continue;
     }
-    if (CL == 13) {
+    if (CL == key::kEnter) {
       enter = true;
     } else if (CL == 0) {
       switch (CH) {
-        case 80:  // Down
+        case key::kDown:  // Down
           do next = (next + 1) % n; while (!selectable(next, disabled, hidden));
           break;
-        case 72:  // Up
+        case key::kUp:  // Up
           do next = (next + n - 1) % n; while (!selectable(next, disabled, hidden));
           break;
-        case 71: case 73: next = first; break;  // Home, PgUp
-        case 79: case 81: next = last; break;   // End, PgDn
+        case key::kHome: case key::kPgUp: next = first; break;  // Home, PgUp
+        case key::kEnd: case key::kPgDn: next = last; break;   // End, PgDn
         default: break;
       }
     } else if (hot_pos && hot_attr) {

@@ -71,7 +71,7 @@ void fill_with_char(char* buffer, int n, int ch) {
 int getesc() {
   while ((agetch() & 0xFF00) != 0x0100) {
   }
-  return 27;
+  return key::kEsc;
 }
 
 void beepa() {

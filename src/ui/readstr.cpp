@@ -50,20 +50,20 @@ char* short_str_edit(const char* prompt, char* buffer, int* cancelled, int lengt
     last_key = key;
     int c = key & 0xFF;
     if (c == 0) continue;  // keys without a character code
-    if (c == 8) {
+    if (c == key::kBackspace) {
       if (cursor > 0) {
         text.erase(static_cast<size_t>(cursor - 1), 1);
         --cursor;
       }
-    } else if (c == 9) {
+    } else if (c == key::kTab) {
       if (tab_ends) break;
       continue;
-    } else if (c == 13) {
+    } else if (c == key::kEnter) {
       break;
     } else if (c == 18) {
       text = initial;
       cursor = 0;
-    } else if (c == 27) {
+    } else if (c == key::kEsc) {
       *cancelled = 1;
       hide_cursor();
       last_cursor = cursor;

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "base/paths.h"
+#include "base/screen_state.h"
 #include "database/_alloc.h"
 #include "platform/dos.h"
 #include "platform/video.h"
-#include "shell/commands.h"
-#include "shell/globals.h"
 #include "tables/tprint.h"
+#include "ui/global_keys.h"
 #include "ui/helpfile.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
@@ -90,41 +93,41 @@ int help(const char* topic) {
   for (;;) {
     int c = 0, k = 0;
     keycode(&c, &k);
-    if (c == 27 || c == ' ') break;
+    if (c == key::kEsc || c == ' ') break;
     if (c != 0) continue;
     int before = s;
     switch (k) {
-      case 68:  // F10
+      case key::kF10:
         CL = CH = 0;
         result = 0;
         goto done;
-      case 72:  // Up
+      case key::kUp:
         if (s > 0) --s; else beep();
         break;
-      case 80:  // Down
+      case key::kDown:
         if (s + v < count) ++s; else beep();
         break;
-      case 73:  // PgUp
+      case key::kPgUp:
         if (s >= v) s -= v;
         else if (s > 0) s = 0;
         else beep();
         break;
-      case 81:  // PgDn
+      case key::kPgDn:
         if (s + 2 * v <= count) s += v;
         else if (s < count - v) s = count - v;
         else beep();
         break;
-      case 71:  // Home
+      case key::kHome:
         s = 0;
         break;
-      case 79:  // End
+      case key::kEnd:
         s = count - v;
         break;
-      case 67:  // F9
+      case key::kF9:
         print_topic(lines);
         break;
-      case 45:  // Alt+X
-        quit();
+      case key::kAltX:
+        quit_key();
         break;
       default:
         break;

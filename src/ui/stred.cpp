@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/lexicon.h"
 #include "database/_alloc.h"
-#include "shell/globals.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -65,22 +65,22 @@ int stredit(char** text, int row, int left, int right) {
     if (insert) set_big_cursor(); else restore_cursor();
     const int key = agetch();
     const int c = key & 0xFF, scan = (key >> 8) & 0xFF;
-    if (c == 13 || c == 27 || c == 9 || (c == 0 && scan == 15)) {
-      finish = c == 13 ? 0x1C0D : c == 27 ? 0x011B : c == 9 ? 0x0F09 : 0x0F00;
+    if (c == key::kEnter || c == key::kEsc || c == key::kTab || (c == 0 && scan == key::kShiftTab)) {
+      finish = c == key::kEnter ? 0x1C0D : c == key::kEsc ? 0x011B : c == key::kTab ? 0x0F09 : 0x0F00;
       break;
     }
     if (c == 0) {
       switch (scan) {
-        case 71:  // Home
+        case key::kHome:
           offset = cursor = 0;
           break;
-        case 75:  // Left
+        case key::kLeft:
           if (cursor > 0) {
             --cursor;
             if (cursor < offset) offset = cursor;
           }
           break;
-        case 77:  // Right
+        case key::kRight:
           if (cursor + 1 >= len && !grow(text, len)) {
             refuse_growth(3);
             break;
@@ -88,7 +88,7 @@ int stredit(char** text, int row, int left, int right) {
           ++cursor;
           if (cursor - offset >= width) offset = cursor - width + 1;
           break;
-        case 79: {  // End: after the last non-blank character
+        case key::kEnd: {  // End: after the last non-blank character
           int e = len;
           while (e > 0 && t[e - 1] == ' ') --e;
           if (e >= len && !grow(text, len)) {
@@ -100,10 +100,10 @@ int stredit(char** text, int row, int left, int right) {
           if (cursor < offset) offset = cursor;
           break;
         }
-        case 82:  // Ins
+        case key::kIns:
           insert = !insert;
           break;
-        case 83:  // Del: a blank enters at the end
+        case key::kDel:  // Del: a blank enters at the end
           if (cursor < len) {
             std::memmove(t + cursor, t + cursor + 1, static_cast<size_t>(len - cursor));
             t[len - 1] = ' ';
@@ -116,7 +116,7 @@ int stredit(char** text, int row, int left, int right) {
       }
       continue;
     }
-    if (c == 8) {  // Backspace
+    if (c == key::kBackspace) {  // Backspace
       if (cursor > 0) {
         std::memmove(t + cursor - 1, t + cursor, static_cast<size_t>(len - cursor + 1));
         t[len - 1] = ' ';

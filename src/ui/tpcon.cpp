@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 
+#include "base/screen_state.h"
 #include "database/_alloc.h"
 #include "platform/video.h"
-#include "shell/globals.h"
 #include "ui/screen.h"
 
 const char kSingleFrame[9] = {char(218), char(191), char(196), char(192),

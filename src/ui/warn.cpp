@@ -3,10 +3,13 @@
 // used while the display is in a graphics mode.
 #include <cstring>
 #include <new>
+#include <string>
 
+#include "base/lexicon.h"
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
-#include "shell/globals.h"
+#include "base/key_state.h"
+#include "base/screen_state.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
@@ -146,4 +149,18 @@ void wrn_prn(const char* text, int seconds) {
   settextjustify(ts.horiz, ts.vert);
   setcolor(color);
   setwritemode(writemode);
+}
+
+// The warning box of the information screens, drawn on the page in use.
+void ref_warn(const char* text, int seconds) {
+  // The box always fits the screen: longer texts are cut.
+  std::string t = std::string(text ? text : "").substr(0, 74);
+  int w = int(t.size()) + 1;
+  int d = 40 - w / 2;
+  SavedRect saved(12, d - 2, 14, d + w + 1);
+  set_window_attr(12, d - 1, 14, d + w, 0, 5, 0);
+  frame(12, d - 1, 14, d + w);
+  fastText(t.c_str(), 13, d + 1);
+  beep();
+  honatick(seconds);
 }

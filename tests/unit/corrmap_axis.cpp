@@ -189,15 +189,15 @@ TEST_F(CorrMapAxis, PointsLabelsAndTheBoxOnTheScreen) {
     const int Y = getmaxy() / 2, h1 = font1.height;
     // Row circles (radius rcircle * 3 / 2) at x 5 and 329 in colour 1 of
     // the points; column crosses at 635 and 477 in colour 2.
-    for (int x : {5, 329}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, colors[1]), 4) << x;
-    for (int x : {635, 477}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, colors[2]), 4) << x;
+    for (int x : {5, 329}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, graph::colors[1]), 4) << x;
+    for (int x : {635, 477}) EXPECT_GT(count_colour(x - 6, Y - 6, x + 6, Y + 6, graph::colors[2]), 4) << x;
     // Labels under the points: rows at Y + 2 h1, columns at Y + 3 h1.
-    EXPECT_GT(count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, colors[1]), 0) << "row label under its point";
-    EXPECT_GT(count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, colors[2]), 0) << "column label";
+    EXPECT_GT(count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, graph::colors[1]), 0) << "row label under its point";
+    EXPECT_GT(count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, graph::colors[2]), 0) << "column label";
     // The box (colour 3, exclusive-or over black) holds the second row,
     // whose name is in the information line.
     EXPECT_GT(count_colour(getmaxx() / 2, Y - 6, getmaxx() / 2 + getmaxx() / 40, Y + 6, 3), 0);
-    EXPECT_GT(count_colour(getmaxx() - 25 * font1.width, 4 * h1, getmaxx(), 5 * h1, colors[1]), 0);
+    EXPECT_GT(count_colour(getmaxx() - 25 * font1.width, 4 * h1, getmaxx(), 5 * h1, graph::colors[1]), 0);
   });
   EXPECT_EQ(rc, 1);
   EXPECT_TRUE(looked);
@@ -225,8 +225,8 @@ TEST_F(CorrMapAxis, DeleteAndLabelsOffEraseLabels) {
     const int rc = show(keys, [&](size_t given) {
       if (given != last) return;
       const int h1 = font1.height;
-      row = count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, colors[1]);
-      col = count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, colors[2]);
+      row = count_colour(300, Y + h1, 360, Y + 2 * h1 + 3, graph::colors[1]);
+      col = count_colour(450, Y + 2 * h1, 510, Y + 3 * h1 + 3, graph::colors[2]);
     });
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(row > 0, c.row_label_left);
@@ -308,8 +308,8 @@ TEST_F(CorrMapAxis, TransposedTableShowsItsRowsAsRows) {
   Keys k({kEsc}, [&](size_t given) {
     if (given) return;
     const int Y = getmaxy() / 2;
-    rows_at_ends = count_colour(0, Y - 6, 11, Y + 6, colors[1]) + count_colour(629, Y - 6, 639, Y + 6, colors[1]);
-    cols_at_ends = count_colour(0, Y - 6, 11, Y + 6, colors[2]) + count_colour(629, Y - 6, 639, Y + 6, colors[2]);
+    rows_at_ends = count_colour(0, Y - 6, 11, Y + 6, graph::colors[1]) + count_colour(629, Y - 6, 639, Y + 6, graph::colors[1]);
+    cols_at_ends = count_colour(0, Y - 6, 11, Y + 6, graph::colors[2]) + count_colour(629, Y - 6, 639, Y + 6, graph::colors[2]);
   });
   pc::set_frontend(&k);
   EXPECT_EQ(corr_show_axis(map), 1);

@@ -139,15 +139,15 @@ TEST_F(CorrMapLine, HistogramBarsFollowTheGroups) {
   const int H = Y - (4 * h1 + 2 * (4 * h1 / 3)) - 2 * h1;
   int tall = -1, short_bar = -1, after = -1, info = -1;
   EXPECT_EQ(show({kF4, kF4, kEsc}, [&](size_t given) {
-              if (given == 0) info = count_colour(639 - 25 * font1.width, 4 * h1, 639, 5 * h1, colors[0]);
+              if (given == 0) info = count_colour(639 - 25 * font1.width, 4 * h1, 639, 5 * h1, graph::colors[0]);
               if (given == 1) {
                 // Three objects at pixel 328: the tallest bar reaches
                 // Y - H - 2; two objects at 634 reach Y - 2H/3 - 2.
-                tall = count_colour(328, Y - H - 2, 328, Y - H + 2, colors[0]);
-                short_bar = count_colour(634, Y - 2 * H / 3 - 2 + 2, 634, Y - 2 * H / 3 + 2, colors[0]) +
-                            count_colour(634, Y - H - 2, 634, Y - 2 * H / 3 - 8, colors[0]);
+                tall = count_colour(328, Y - H - 2, 328, Y - H + 2, graph::colors[0]);
+                short_bar = count_colour(634, Y - 2 * H / 3 - 2 + 2, 634, Y - 2 * H / 3 + 2, graph::colors[0]) +
+                            count_colour(634, Y - H - 2, 634, Y - 2 * H / 3 - 8, graph::colors[0]);
               }
-              if (given == 2) after = count_colour(328, Y - H - 2, 328, Y - H + 2, colors[0]);
+              if (given == 2) after = count_colour(328, Y - H - 2, 328, Y - H + 2, graph::colors[0]);
             }),
             1);
   EXPECT_GT(info, 0) << "three objects in the box are counted";
@@ -174,7 +174,7 @@ TEST_F(CorrMapLine, ListingOfTheBoxAndLabels) {
 TEST_F(CorrMapLine, LabelsDeletedAndToggled) {
   const int Y = 480 / 2, h1 = font1.height;
   // The object group at 328 is labelled "3" above the axis, centred.
-  auto group_label = [&]() { return count_colour(321, Y - 2 * h1, 335, Y - h1, colors[0]); };
+  auto group_label = [&]() { return count_colour(321, Y - 2 * h1, 335, Y - h1, graph::colors[0]); };
   struct Case {
     const char* what;
     std::vector<uint16_t> keys;

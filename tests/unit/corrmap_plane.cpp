@@ -160,11 +160,11 @@ TEST_F(CorrMapPlane, PointsInfoLinesAndPolylines) {
   pixel(0.5, 0.5, &mx, &my);
   auto look = [&](size_t) {
     Seen s;
-    s.rows_at_points = count_colour(rx - 3, ry - 3, rx + 3, ry + 3, colors[2]);
-    s.cols_at_points = count_colour(gx - 3, gy - 3, gx + 3, gy + 3, colors[1]);
-    s.row_info = count_colour(right - 120, corMain.y + 2 * h1 + 1, right, corMain.y + 3 * h1 + 2, colors[2]);
-    s.col_info = count_colour(right - 120, corMain.y + h1 + 1, right, corMain.y + 2 * h1, colors[1]);
-    s.row_line = count_colour(mx - 2, my - 2, mx + 2, my + 2, colors[2]);
+    s.rows_at_points = count_colour(rx - 3, ry - 3, rx + 3, ry + 3, graph::colors[2]);
+    s.cols_at_points = count_colour(gx - 3, gy - 3, gx + 3, gy + 3, graph::colors[1]);
+    s.row_info = count_colour(right - 120, corMain.y + 2 * h1 + 1, right, corMain.y + 3 * h1 + 2, graph::colors[2]);
+    s.col_info = count_colour(right - 120, corMain.y + h1 + 1, right, corMain.y + 2 * h1, graph::colors[1]);
+    s.row_line = count_colour(mx - 2, my - 2, mx + 2, my + 2, graph::colors[2]);
     seen.push_back(s);
   };
   // Start (Black under the cursor); far left (nothing); F6 rows on for
@@ -193,10 +193,10 @@ TEST_F(CorrMapPlane, LabelsAreDrawnDeletedAndMoved) {
   const int h1 = font1.height;
   // Label text sits above-right of its anchor (left and bottom justified).
   // The region leaves out the point's own circle.
-  const int gap = rcircle + 2;
-  auto black_label = [&]() { return count_colour(bx + gap, by - h1, bx + 5 * font1.width, by - gap, colors[2]); };
+  const int gap = graph::rcircle + 2;
+  auto black_label = [&]() { return count_colour(bx + gap, by - h1, bx + 5 * font1.width, by - gap, graph::colors[2]); };
   auto red_label = [&]() {
-    return count_colour(rx + gap, ry - h1, std::min(rx + 3 * font1.width, getmaxx()), ry - gap, colors[2]);
+    return count_colour(rx + gap, ry - h1, std::min(rx + 3 * font1.width, getmaxx()), ry - gap, graph::colors[2]);
   };
   struct Case {
     const char* what;
@@ -223,7 +223,7 @@ TEST_F(CorrMapPlane, LabelsAreDrawnDeletedAndMoved) {
       red = red_label();
 
       if (c.moved_dy)
-        moved = count_colour(bx + gap, by + c.moved_dy - h1, bx + 5 * font1.width, by + c.moved_dy - gap, colors[2]);
+        moved = count_colour(bx + gap, by + c.moved_dy - h1, bx + 5 * font1.width, by + c.moved_dy - gap, graph::colors[2]);
     });
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(black > 0, c.black) << black;
@@ -340,7 +340,7 @@ TEST_F(CorrMapPlane, TransposedTableKeepsItsRowNames) {
   int row_info = -1;
   EXPECT_EQ(show({kEsc}, [&](size_t given) {
               if (!given)
-                row_info = count_colour(right - 120, corMain.y + 2 * h1 + 1, right, corMain.y + 3 * h1 + 2, colors[2]);
+                row_info = count_colour(right - 120, corMain.y + 2 * h1 + 1, right, corMain.y + 3 * h1 + 2, graph::colors[2]);
             }),
             1);
   EXPECT_GT(row_info, 0);
@@ -358,7 +358,7 @@ TEST_F(CorrMapPlane, OnePointAndOnePixel) {
   EXPECT_EQ(show({kF8, kEsc, kEsc}, [&](size_t given) {
               if (given != 1) return;
               outside = 0;
-              for (int c : {colors[1], colors[2]})
+              for (int c : {graph::colors[1], graph::colors[2]})
                 outside += count_colour(0, corMain.y + corMain.height + 1, getmaxx(), getmaxy() - font1.height - 1, c);
             }),
             1);
@@ -412,8 +412,8 @@ TEST_F(CorrMapVars, InformationLinesCountObjectsAndNameCategories) {
   int objects = -1, cats = -1;
   EXPECT_EQ(showv({kEsc}, [&](size_t given) {
               if (given) return;
-              objects = count_colour(right - 100, corMain.y + 3 * h1 / 2, right, corMain.y + 5 * h1 / 2, colors[0]);
-              cats = count_colour(right - 100, corMain.y + 5 * h1 / 2, right, corMain.y + 7 * h1 / 2, colors[1]);
+              objects = count_colour(right - 100, corMain.y + 3 * h1 / 2, right, corMain.y + 5 * h1 / 2, graph::colors[0]);
+              cats = count_colour(right - 100, corMain.y + 5 * h1 / 2, right, corMain.y + 7 * h1 / 2, graph::colors[1]);
             }),
             1);
   EXPECT_GT(objects, 0) << "three objects under the cursor";
@@ -447,7 +447,7 @@ TEST_F(CorrMapVars, PolylineOfTheOneCategoryUnderTheCursorAndF6) {
   pixel(-1, 1, &cx, &cy);
   pixel(0.5, -0.5, &mx, &my);
   std::vector<uint16_t> keys;
-  const int sx = (2 * 2 * xcursor + 1) / 3;
+  const int sx = (2 * 2 * graph::xcursor + 1) / 3;
   const int steps_x = ((corMain.x + corMain.width / 2) - cx) / sx;
   const int steps_y = (cy - (corMain.y + corMain.height / 2)) / sx;
   for (int i = 0; i < steps_x; ++i) keys.push_back(kLeft);
@@ -460,8 +460,8 @@ TEST_F(CorrMapVars, PolylineOfTheOneCategoryUnderTheCursorAndF6) {
   keys.push_back(kF6);
   keys.push_back(kEsc);
   EXPECT_EQ(showv(keys, [&](size_t given) {
-              if (given == at) line_on = count_colour(mx - 2, my - 2, mx + 2, my + 2, colors[1]);
-              if (given == at + 4) line_after_f6 = count_colour(mx - 2, my - 2, mx + 2, my + 2, colors[1]);
+              if (given == at) line_on = count_colour(mx - 2, my - 2, mx + 2, my + 2, graph::colors[1]);
+              if (given == at + 4) line_after_f6 = count_colour(mx - 2, my - 2, mx + 2, my + 2, graph::colors[1]);
             }),
             1);
   EXPECT_GT(line_on, 0) << "the line of A shows while A = C0 alone is under the cursor";
@@ -508,7 +508,7 @@ TEST_F(CorrMapVars, BadInputStaysInsideTheMap) {
     const int rc = showv({kF8, kDel, kF8, kF8, kEsc, kEsc}, [&](size_t given) {
       if (given != 1 && given != 3) return;
       int n = 0;
-      for (int colour : {colors[0], colors[1], colors[2]}) {
+      for (int colour : {graph::colors[0], graph::colors[1], graph::colors[2]}) {
         n += count_colour(0, corMain.y + corMain.height + 1, getmaxx(), getmaxy() - font1.height - 1, colour);
         n += count_colour(0, 0, corMain.x - 1, getmaxy(), colour);
       }

@@ -34,7 +34,7 @@ TEST(GraphLayout, TallScreenUsesTheLongForms) {
   set_graph_layout(639, 479, 15, 11, 8, 21);
   const Expect cases[] = {
       {"headArea", &headArea, 0, 0, 640, 21},
-      {"message", &message, 0, 21, 640, 21},
+      {"message", &graph::message, 0, 21, 640, 21},
       {"corMain", &corMain, 31, 23, 609, 409},
       {"corMessage", &corMessage, 31, 442, 609, 21},
       {"corVMessage", &corVMessage, 0, 23, 21, 409},
@@ -95,16 +95,16 @@ TEST(GraphLayout, ColoursOfColourAndMonochromeModes) {
   for (const Case& c : cases) {
     set_graph_layout(639, 479, c.maxcolor, 11, 8, 21);
     EXPECT_EQ(cursorColor, c.cursor);
-    EXPECT_EQ(colors[0], c.c0);
-    EXPECT_EQ(colors[1], c.c1);
-    EXPECT_EQ(colors[2], c.c2);
+    EXPECT_EQ(graph::colors[0], c.c0);
+    EXPECT_EQ(graph::colors[1], c.c1);
+    EXPECT_EQ(graph::colors[2], c.c2);
     EXPECT_EQ(headColor, c.maxcolor);
     EXPECT_EQ(textColor, c.maxcolor);
   }
-  EXPECT_EQ(fills[0], 3);
-  EXPECT_EQ(fills[1], 5);
-  EXPECT_EQ(rcircle, 2);
-  EXPECT_EQ(xcursor, 3);
+  EXPECT_EQ(graph::fills[0], 3);
+  EXPECT_EQ(graph::fills[1], 5);
+  EXPECT_EQ(graph::rcircle, 2);
+  EXPECT_EQ(graph::xcursor, 3);
 }
 
 class GraphSetup : public ::testing::Test {
@@ -126,8 +126,8 @@ TEST_F(GraphSetup, ProbesTheScreenAndMeasuresTheFonts) {
     setenv("TAVO_GRAPH", c.adapter, 1);
     std::string error;
     ASSERT_EQ(setup_graph_checked(error), 0) << error;
-    EXPECT_EQ(xmax, c.xmax);
-    EXPECT_EQ(ymax, c.ymax);
+    EXPECT_EQ(graph::xmax, c.xmax);
+    EXPECT_EQ(graph::ymax, c.ymax);
     EXPECT_EQ(maxColor, c.maxcolor);
     EXPECT_EQ(font1.font, SMALL_FONT);
     EXPECT_EQ(font1.size, 4);
@@ -140,8 +140,8 @@ TEST_F(GraphSetup, ProbesTheScreenAndMeasuresTheFonts) {
     EXPECT_TRUE(pc::is_text_mode()) << "graphics are closed again";
     // 80 columns of the small font fit across the screen; titles in the
     // triplex font get the 11 to 130 characters the charts need.
-    EXPECT_LE(80 * font1.width, xmax + 1);
-    int n = xmax / font2.width;
+    EXPECT_LE(80 * font1.width, graph::xmax + 1);
+    int n = graph::xmax / font2.width;
     EXPECT_GT(n, 10);
     EXPECT_LE(n, 130);
   }

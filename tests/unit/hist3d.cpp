@@ -200,7 +200,7 @@ TEST_F(Hist3d, LayoutFollowsTheScreen) {
     EXPECT_EQ(L.D, 3 * L.m);
     EXPECT_EQ(L.T, 4 * L.u);
     EXPECT_LT(L.p * 3 / 4, L.m) << "pillar depth stays within its row";
-    EXPECT_LE(L.Xl + L.T + L.S + 8 * font1.width, xmax + 1) << "chart and row names fit across";
+    EXPECT_LE(L.Xl + L.T + L.S + 8 * font1.width, graph::xmax + 1) << "chart and row names fit across";
   }
 }
 

@@ -317,3 +317,29 @@ TEST_F(Dos, FileTimesMatchLocalTimeAcrossZoneChanges) {
 }
 
 }  // namespace
+
+// The native-path queries tell directories from files and from missing
+// names, follow links, and make every missing directory of a path; a file
+// in the way stops make_dirs below it.
+TEST_F(Dos, NativeDirectoryQueriesAndCreation) {
+  const std::string data = root_ + "/Data";
+  const std::string file = data + "/CAT.CAT";
+  const std::string missing = data + "/none";
+  fs::create_directory_symlink(data, root_ + "/link");
+  struct Case {
+    std::string path;
+    bool directory, exists;
+  } cases[] = {{data, true, true}, {file, false, true}, {missing, false, false}, {root_ + "/link", true, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::is_directory(c.path), c.directory) << c.path;
+    EXPECT_EQ(pc::file_exists(c.path), c.exists) << c.path;
+  }
+  EXPECT_EQ(pc::real_path(root_ + "/link/Demo/../CAT.CAT"), fs::canonical(file).string());
+  EXPECT_EQ(pc::real_path(missing), "");
+
+  EXPECT_TRUE(pc::make_dirs(root_ + "/a/b/c"));
+  EXPECT_TRUE(pc::is_directory(root_ + "/a/b/c"));
+  EXPECT_TRUE(pc::make_dirs(root_ + "/a/b/c/"));  // all there already
+  EXPECT_FALSE(pc::make_dirs(file + "/sub"));
+  EXPECT_FALSE(pc::file_exists(file + "/sub"));
+}

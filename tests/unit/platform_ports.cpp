@@ -10,7 +10,6 @@
 
 #include "platform/env.h"
 #include "platform/ports.h"
-#include "shell/globals.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +20,7 @@ class Ports : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tavo_lpt_XXXXXX";
     dir_ = mkdtemp(tmpl);
-    std::snprintf(INSTALL_DIR, sizeof INSTALL_DIR, "%s", dir_.c_str());
+    pc::set_install_dir(dir_);
     for (int i = 0; i < 3; ++i) pc::lpt_init(i);
   }
   void TearDown() override {
@@ -29,7 +28,7 @@ class Ports : public ::testing::Test {
     for (const char* v : {"TAVO_LPT1", "TAVO_LPT2", "TAVO_LPT3"}) unsetenv(v);
     pc::reload_env();
     for (int i = 0; i < 3; ++i) pc::lpt_init(i);
-    INSTALL_DIR[0] = 0;
+    pc::set_install_dir("");
     fs::remove_all(dir_);
   }
   static std::string read(const std::string& p) {

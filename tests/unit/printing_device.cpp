@@ -48,7 +48,7 @@ class PrinterDevice : public ::testing::Test {
     dir = tmpl;
     unsetenv("TAVO_LPT1");
     pc::reload_env();
-    std::snprintf(INSTALL_DIR, sizeof INSTALL_DIR, "%s", dir.c_str());
+    pc::set_install_dir(dir);
     open_graphics("vga");
     pc::clear_keys();
   }
@@ -59,7 +59,7 @@ class PrinterDevice : public ::testing::Test {
     pc::reload_env();
     pc::lpt_init(0);
     pc::clear_keys();
-    INSTALL_DIR[0] = '\0';
+    pc::set_install_dir("");
     std::system(("rm -rf " + dir).c_str());
   }
   void open_graphics(const char* adapter) {

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "ui/messages.h"
 #include "ui_fixture.h"
 
 namespace {

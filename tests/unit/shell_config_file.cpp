@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/command_table.h"
 #include "shell/globals.h"
 #include "shell/re_data.h"
 #include "shell/tavo.h"
@@ -31,11 +32,6 @@ class InstalledConfig : public ::testing::Test {
   int boxes_ = 0;
 };
 
-// Every code of the dispatch table; 60 is a second quit code without a node
-// of its own (nodes are numbered 0 to 59).
-const int kCodes[] = {5,  8,  9,  10, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 30, 31, 32, 33,
-                      34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 51, 52, 53, 54, 55, 56};
-
 TEST_F(InstalledConfig, SizesStayInsideTheTables) {
   EXPECT_LE(nodes_, kMaxNodes);
   EXPECT_LE(boxes_, kMaxBoxes);
@@ -54,7 +50,10 @@ TEST_F(InstalledConfig, EveryCommandIsListedOnceAndReachable) {
     if (!reachable.insert(n).second) continue;
     for (int i = 0; i < node[n].count; ++i) todo.push_back(node[n].children[i]);
   }
-  for (int code : kCodes) {
+  for (const Command& c : command_table()) {
+    // The second quit code has no node of its own (nodes are 0 to 59).
+    if (c.code == Cmd::quit_without_node) continue;
+    const int code = c.code;
     EXPECT_TRUE(is_command_code(code)) << code;
     EXPECT_EQ(listed.count(code), 1u) << "command " << code;
     EXPECT_TRUE(reachable.count(code)) << "command " << code;
@@ -66,6 +65,26 @@ TEST_F(InstalledConfig, EveryCommandIsListedOnceAndReachable) {
     EXPECT_EQ(node[0].children[t - 1], t);
     EXPECT_GE(node[t].box, 0);
   }
+}
+
+// The menu's commands are its items that open no box; each has exactly one
+// row in the dispatch table, and the table has no row the menu lacks except
+// the second quit code.
+TEST_F(InstalledConfig, DispatchTableHasOneRowPerMenuCommand) {
+  std::multiset<int> rows;
+  for (const Command& c : command_table()) rows.insert(c.code);
+  const std::set<int> codes(rows.begin(), rows.end());
+  for (int code : codes) EXPECT_EQ(rows.count(code), 1u) << "two rows for code " << code;
+
+  std::set<int> menu_commands;
+  for (int k = 0; k < nodes_; ++k)
+    for (int i = 0; i < node[k].count; ++i)
+      if (node[node[k].children[i]].count == 0) menu_commands.insert(node[k].children[i]);
+  for (int code : menu_commands) EXPECT_EQ(rows.count(code), 1u) << "menu command " << code;
+  for (int code : codes)
+    if (code != Cmd::quit_without_node) EXPECT_EQ(menu_commands.count(code), 1u) << "row " << code;
+  EXPECT_EQ(rows.count(Cmd::quit_without_node), 1u);
+  EXPECT_GE(Cmd::quit_without_node, kMaxNodes);
 }
 
 TEST_F(InstalledConfig, ParentsMatchTheListsTheyAppearIn) {

@@ -11,6 +11,8 @@
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
 #include "shell/globals.h"
+#include "shell/tavo.h"
+#include "ui/global_keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui_fixture.h"
@@ -303,6 +305,7 @@ TEST_F(UiTest, PrintKeyReportsOnlyASuccess) {
 // An Alt hot key of the menu leaves the dialogue with the key kept for the
 // command loop; an Alt letter that no menu item carries is the dialogue's.
 TEST_F(UiTest, HotKeysLeaveTheDialogue) {
+  register_global_keys();  // the menu's hot-key lookup
   for (int16_t& e : LETtoMET) e = -3;
   LETtoMET['A' - 45] = 17;
   script({uint16_t(30 << 8)});  // Alt+A
@@ -321,6 +324,62 @@ TEST_F(UiTest, HotKeysLeaveTheDialogue) {
   EXPECT_EQ(CL, 'k');
   EXPECT_EQ(CH, 0);
   for (int16_t& e : LETtoMET) e = -3;
+  set_global_keys({});
+}
+
+// The dialogue reaches Alt+X, F2, F3 and the hot keys only through the
+// registered table: each key calls its handler (F2 with the dialogue's
+// variable) and leaves the dialogue when the handler says so; an empty
+// table makes them plain keys the dialogue goes on after.
+namespace registered {
+int quits = 0, described = -2, shown = 0, hot = -1;
+void quit() { ++quits; }
+int describe(int index) {
+  described = index;
+  return 0;
+}
+int show() {
+  ++shown;
+  return 1;
+}
+int hot_key() { return hot; }
+}  // namespace registered
+
+TEST_F(UiTest, GlobalKeysCallTheRegisteredHandlers) {
+  GlobalKeys keys;
+  keys.quit = registered::quit;
+  keys.describe_variables = registered::describe;
+  keys.show_objects = registered::show;
+  keys.hot_key = registered::hot_key;
+  set_global_keys(keys);
+  script({uint16_t(45 << 8)});  // Alt+X
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  EXPECT_EQ(registered::quits, 1);
+  script({uint16_t(60 << 8)});  // F2 on variable 3
+  EXPECT_EQ(ifsmth(3, " "), 0);
+  EXPECT_EQ(registered::described, 3);
+  script({uint16_t(61 << 8)});  // F3
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  EXPECT_EQ(registered::shown, 1);
+  EXPECT_EQ(CL, 0);
+  EXPECT_EQ(CH, 0);
+  registered::hot = 17;
+  script({uint16_t(30 << 8)});  // Alt+A, a hot key now
+  EXPECT_EQ(ifsmth(-1, " "), 0);
+  EXPECT_EQ(CH, 30);
+  // An information screen open: F2 and F3 do nothing.
+  IND1 = 1;
+  script({uint16_t(60 << 8), uint16_t(61 << 8)});
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  EXPECT_EQ(ifsmth(-1, " "), 1);
+  EXPECT_EQ(registered::described, 3);
+  EXPECT_EQ(registered::shown, 1);
+  IND1 = 0;
+
+  set_global_keys({});
+  script({uint16_t(45 << 8), uint16_t(60 << 8), uint16_t(61 << 8), uint16_t(30 << 8)});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ifsmth(-1, " "), 1) << i;
+  EXPECT_EQ(registered::quits, 1);
 }
 
 // Without a help file the help key shows the no-help warning for two
