@@ -114,7 +114,7 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
 // An empty choice of the load command: true when the catalog has lines
 // but every one of them is an active variable already.
 bool all_loaded(char (*slots)[kCatSlot]) {
-  if (MET != 5 || NV == 0) return false;
+  if (MET != Cmd::load_variables || NV == 0) return false;
   const int met = MET;
   MET = 0;  // catread leaves out the active variables only for loading
   const int all = catread(slots);
