@@ -11,7 +11,7 @@
 
 #include "database/_alloc.h"
 #include "shell/globals.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/primit1.h"

@@ -24,7 +24,7 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
 #include "ui/keys.h"
