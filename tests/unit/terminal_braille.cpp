@@ -40,7 +40,7 @@ std::vector<std::string> layer_texts() {
 
 class TextLayer : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { small = installuserfont(TAVO_INSTALL_TREE "/small.chr"); }
+  static void SetUpTestSuite() { small = installuserfont(TAVO_FONT_DIR "/small.chr"); }
   void SetUp() override {
     unsetenv("TAVO_GRAPH");
     int d = DETECT, m = 0;
