@@ -6,12 +6,13 @@
     tools/modules_map.py --check    exit 1 when a source file of src/ has no
                                     row in docs/modules.md, or a file the map
                                     names no longer exists
+    tools/modules_map.py --self-test  the checker on a small made-up tree
 
 One row per source file: its path, the first sentence of its opening
 comment, the menu command codes whose entry function it defines, and the
 test files that exercise it. A unit test exercises a file when it includes
 a header (itself, or through a fixture of tests/unit) that declares a name
-the file defines, and uses that name; a header is exercised by the tests
+the file defines (and the file includes that header), and uses that name; a header is exercised by the tests
 that include it. Key scripts and the unit tests that only run the program
 are tied to files by their plain name through the vocabulary bridge below.
 """
@@ -289,6 +290,9 @@ def build_map(root):
         for n in names:
             definers.setdefault(n, set()).add(p)
 
+    # The headers a .cpp may implement: those it includes.
+    implementers = {p: {"src/" + inc for inc in includes(texts[p])} for p in defs}
+
     tests = {p: set() for p in sources}
     unit_dir = os.path.join(root, "tests", "unit")
     test_files = list_files(root, "tests/unit", (".cpp",)) + list_files(root, "tests/fuzz", (".cpp",))
@@ -315,7 +319,8 @@ def build_map(root):
             tests[h].add(t)
             for n in decl.get(h, ()) & used:
                 for cpp in definers.get(n, ()):
-                    tests[cpp].add(t)
+                    if h in implementers[cpp]:
+                        tests[cpp].add(t)
         if not src_incs:
             entry = bridge_entry(os.path.splitext(os.path.basename(t))[0])
             if entry:
@@ -372,8 +377,8 @@ def render(root):
     out.append("Columns: the file; the first sentence of its opening comment; the menu command codes")
     out.append("whose entry it defines (the dispatch table of `src/shell/`); the tests that exercise")
     out.append("it (unit tests that include its declarations and use them, and the key scripts and")
-    out.append("program runs whose plain name the vocabulary bridge below ties to it). A file shared")
-    out.append(f"by more than {MAX_LISTED_TESTS} test files shows the count only.")
+    out.append("program runs whose plain name the vocabulary bridge below ties to it). A file used")
+    out.append(f"by more than {MAX_LISTED_TESTS} unit test files shows their count only.")
     out.append("")
     out.append("## Files")
     out.append("")
@@ -440,6 +445,56 @@ def check(root, doc):
     return sorted(set(problems))
 
 
+def self_test():
+    """The checker on a small tree: a complete map passes; a new source
+    file, a removed source file and a removed test are each reported."""
+    import tempfile
+
+    global BRIDGE
+    BRIDGE = [("kit", "the box kit", ["kit/*"])]
+    failures = []
+
+    def expect(root, wanted):
+        got = check(root, os.path.join(root, "docs", "modules.md"))
+        if got != wanted:
+            failures.append(f"expected {wanted}, got {got}")
+
+    with tempfile.TemporaryDirectory() as root:
+        def put(rel, text):
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w", encoding="utf-8") as f:
+                f.write(text)
+
+        put("src/kit/box.h", "// The box kit.\n#pragma once\nint box_area(int w, int h);\n")
+        put("src/kit/box.cpp", '// The box kit.\n#include "kit/box.h"\nint box_area(int w, int h) { return w * h; }\n')
+        put("tests/unit/kit_box.cpp", '#include "kit/box.h"\nint t = box_area(2, 3);\n')
+        put("tests/keys/kit_open.keys", "# The box opens.\n")
+        os.makedirs(os.path.join(root, "docs"))
+        with open(os.path.join(root, "docs", "modules.md"), "w", encoding="utf-8") as f:
+            f.write(render(root))
+        with open(os.path.join(root, "docs", "modules.md"), encoding="utf-8") as f:
+            row = [line for line in f if line.startswith("| `src/kit/box.cpp`")]
+            if not row or "`unit/kit_box.cpp`" not in row[0] or "`keys/kit_open.keys`" not in row[0]:
+                failures.append(f"the tests of box.cpp are not in its row: {row}")
+        expect(root, [])
+        put("src/kit/lid.cpp", "// The lid.\n")
+        expect(root, ["src/kit/lid.cpp: no row in the map"])
+        os.remove(os.path.join(root, "src/kit/lid.cpp"))
+        os.remove(os.path.join(root, "tests/unit/kit_box.cpp"))
+        expect(root, ["tests/unit/kit_box.cpp: named in the map, no longer exists"])
+        os.remove(os.path.join(root, "src/kit/box.h"))
+        expect(root, ["src/kit/box.h: named in the map, no longer exists",
+                      "tests/unit/kit_box.cpp: named in the map, no longer exists"])
+        os.remove(os.path.join(root, "src/kit/box.cpp"))
+        expect(root, ["src/kit/*: named in the map, no file matches",
+                      "src/kit/box.cpp: named in the map, no longer exists",
+                      "src/kit/box.h: named in the map, no longer exists",
+                      "tests/unit/kit_box.cpp: named in the map, no longer exists"])
+    for f in failures:
+        print(f, file=sys.stderr)
+    return 1 if failures else 0
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     ap = argparse.ArgumentParser(description="The module map of src/.")
@@ -447,7 +502,10 @@ def main():
     mode = ap.add_mutually_exclusive_group()
     mode.add_argument("--write", action="store_true", help="write docs/modules.md")
     mode.add_argument("--check", action="store_true", help="check docs/modules.md against the tree")
+    mode.add_argument("--self-test", action="store_true", help="run the checker on a small made-up tree")
     args = ap.parse_args()
+    if args.self_test:
+        return self_test()
     doc = os.path.join(args.root, "docs", "modules.md")
     if args.check:
         problems = check(args.root, doc)
