@@ -28,10 +28,11 @@ void warn(const char* text);
 void warn1(const char* text, int seconds);
 // The warning box of graphics modes (the text form when in a text mode).
 void wrn_prn(const char* text, int seconds);
-// Reads a key into CL/CH and handles the global keys (Alt-X, F1, F2, F3, F9,
-// F10, hot keys) for variable `index` and help `topic`. Returns 0 when the
-// dialogue is to be left (Esc sets IND4), 1 to go on with the key in CL/CH
-// (both clear after a global key).
+// Reads a key into CL/CH and handles the global keys (Alt-X, F1, F2, F3,
+// F9, F10, hot keys) for variable `index` (-1 when the dialogue has none)
+// and help `topic`. Returns 0 when the dialogue is to be left (Esc sets IND4; a hot key stays
+// in CL/CH for the command loop), 1 to go on with the key in CL/CH (both
+// clear after a global key).
 int ifsmth(int index, const char* topic);
 // Yes/No box starting on Yes: 1 yes, 0 no (F10 or a hot key), 27 Esc or Ctrl-C.
 int yes_no(const char* question);
