@@ -11,7 +11,7 @@
 #include "analyses/llad.h"
 #include "database/globals.h"
 #include "shell/globals.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 
 namespace {
 

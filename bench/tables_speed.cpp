@@ -9,7 +9,7 @@
 #include "database/globals.h"
 #include "platform/video.h"
 #include "shell/globals.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database/_alloc.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 
 namespace {
 

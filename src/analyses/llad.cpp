@@ -10,7 +10,7 @@
 #include "database/_alloc.h"
 #include "database/globals.h"
 #include "database/param.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 #include "ui/primit1.h"
 
 namespace {

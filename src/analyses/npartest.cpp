@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analyses/npar.h"
+#include "numerics/npar.h"
 #include "database/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"

@@ -25,7 +25,7 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
-#include "tables/distr.h"
+#include "numerics/distr.h"
 #include "tables/prttab.h"
 #include "tables/statpage.h"
 #include "tables/table.h"

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tables/distr.h"
+#include "numerics/distr.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "database/_alloc.h"
 #include "database/common5.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 #include "tables_fixture.h"
 #include "ui_fixture.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analyses/npar.h"
+#include "numerics/npar.h"
 
 namespace {
 

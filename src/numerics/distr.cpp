@@ -2,7 +2,7 @@
 // incomplete beta, the uniform generator and the permutation-carrying sorts.
 // The approximations are the classic single-precision ones: what they give
 // is what the reports show.
-#include "tables/distr.h"
+#include "numerics/distr.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
 #include "platform/bgi/graphics.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
 

@@ -10,7 +10,7 @@
 #include "database/common5.h"
 #include "database/globals.h"
 #include "database/param.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 #include "shell/globals.h"
 
 namespace {

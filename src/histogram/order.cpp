@@ -1,7 +1,7 @@
 // order: orders of the categories of a histogram by their counts.
 #include <vector>
 
-#include "printing/hist.h"
+#include "histogram/hist.h"
 
 void make_order(const double* counts, int k, int mode, int* order) {
   if (k <= 0) return;

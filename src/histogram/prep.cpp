@@ -5,7 +5,7 @@
 #include "database/globals.h"
 #include "database/param.h"
 #include "graphics/graph.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 
 int hist_scale_mode = 1;
 int hist_range_mode = 1;

@@ -2,8 +2,8 @@
 // of category counts with it.
 #include <cmath>
 
-#include "printing/hist.h"
-#include "tables/distr.h"
+#include "histogram/hist.h"
+#include "numerics/distr.h"
 
 namespace {
 

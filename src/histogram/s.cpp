@@ -12,7 +12,7 @@
 #include "graphics/lev_util.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 #include "shell/globals.h"
 #include "tables/prttab.h"
 #include "transform/transf.h"

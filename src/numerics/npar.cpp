@@ -1,11 +1,11 @@
 // npar: the rank tests behind the nonparametric command.
-#include "analyses/npar.h"
+#include "numerics/npar.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "tables/distr.h"
+#include "numerics/distr.h"
 
 namespace {
 

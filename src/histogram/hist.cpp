@@ -7,7 +7,7 @@
 #include "database/common1.h"
 #include "database/common5.h"
 #include "database/globals.h"
-#include "printing/hist.h"
+#include "histogram/hist.h"
 #include "shell/commands.h"
 #include "shell/globals.h"
 #include "shell/tavo.h"
