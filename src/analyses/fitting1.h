@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "analyses/llad.h"
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 
 // Status codes of do_fitting.
 enum LlaFitStatus : int {

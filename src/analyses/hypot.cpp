@@ -23,7 +23,7 @@
 #include "shell/tavo.h"
 #include "tables/chart.h"
 #include "numerics/distr.h"
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 #include "tables/prttab.h"
 #include "tables/statpage.h"
 #include "tables/table.h"

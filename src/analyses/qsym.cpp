@@ -23,7 +23,7 @@
 #include "shell/globals.h"
 #include "shell/tavo.h"
 #include "tables/chart.h"
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 #include "tables/prttab.h"
 #include "tables/table.h"
 #include "ui/fit_screen.h"

@@ -11,7 +11,7 @@
 #include "database/_alloc.h"
 #include "database/globals.h"
 #include "shell/globals.h"
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 #include "ui/fit_screen.h"
 #include "ui/keys.h"
 #include "ui/messages.h"

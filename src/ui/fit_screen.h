@@ -3,7 +3,7 @@
 // and row 23 shows the pass label (entry 43) at column `label_col`, with
 // the pass number after it; Esc and a confirmation stop the routine.
 #pragma once
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 
 class ScreenFitProgress : public FitProgress {
  public:

@@ -15,7 +15,7 @@
 #include "database/globals.h"
 #include "loglin_fixture.h"
 #include "multivariate/marserv.h"
-#include "tables/fit_progress.h"
+#include "numerics/fit_progress.h"
 #include "ui_fixture.h"
 
 namespace {
