@@ -1,7 +1,8 @@
 // Compiles the readable lexicon source into lxn.tvo.
 //
-// Source: one entry per line, "NNN<TAB>text", numbers contiguous from 0 in
-// order. In the text "\\" stands for one backslash and "\xHH" for the byte
+// Source: one entry per line, "NNN<TAB>id<TAB>text", numbers contiguous from
+// 0 in order. The id names the entry in code (Lx::id): a lower-case C++
+// identifier of at most 32 characters, not a keyword, unique. In the text "\\" stands for one backslash and "\xHH" for the byte
 // HH (for a code page 437 glyph); every other character is taken as it is and
 // must be printable ASCII. A text holds 1 to 79 bytes, so that the reader,
 // which takes at most 80 characters a line, sees exactly one entry per line.
@@ -10,11 +11,18 @@
 // followed by a line feed. The reader addresses the pool with 16-bit
 // offsets, so N plus the file length must stay below 65536.
 //
+// lexicon_ids.h (second form): enum class Lx with one enumerator per entry,
+// its value the entry number. The file is rewritten only when its contents
+// change, so editing a text does not recompile every user.
+//
 // Usage: mklxn SOURCE OUTPUT [MIN_COUNT]
+//        mklxn --header SOURCE HEADER
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +30,57 @@ namespace {
 
 constexpr size_t kMaxText = 79;
 constexpr size_t kPoolLimit = 65536;
+constexpr size_t kMaxId = 32;
+
+struct Entry {
+  std::string id;
+  std::string text;
+};
+
+// Keywords and alternative tokens of C++20, which cannot name an enumerator.
+const std::set<std::string>& keywords() {
+  static const std::set<std::string> k = {
+      "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+      "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
+      "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+      "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+      "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
+      "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+      "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+      "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
+      "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
+      "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
+      "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
+  return k;
+}
+
+// An id is [a-z][a-z0-9_]*, at most kMaxId long, no keyword, no double or
+// trailing underscore (reserved or easily confused).
+bool valid_id(const std::string& id, std::string& why) {
+  if (id.empty() || id.size() > kMaxId) {
+    why = "id must have 1 to " + std::to_string(kMaxId) + " characters";
+    return false;
+  }
+  if (id[0] < 'a' || id[0] > 'z') {
+    why = "id must start with a lower-case letter";
+    return false;
+  }
+  for (char c : id) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) {
+      why = "id may hold only a-z, 0-9 and _";
+      return false;
+    }
+  }
+  if (id.find("__") != std::string::npos || id.back() == '_') {
+    why = "id must not hold a double or trailing underscore";
+    return false;
+  }
+  if (keywords().count(id)) {
+    why = "id is a C++ keyword";
+    return false;
+  }
+  return true;
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -64,7 +123,7 @@ bool decode(const std::string& in, std::string& out, std::string& why) {
   return true;
 }
 
-bool read_source(const char* path, std::vector<std::string>& texts) {
+bool read_source(const char* path, std::vector<Entry>& entries) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << "mklxn: cannot open " << path << "\n";
@@ -73,6 +132,7 @@ bool read_source(const char* path, std::vector<std::string>& texts) {
   bool ok = true;
   std::string line;
   int lineno = 0;
+  std::set<std::string> seen;
   while (std::getline(in, line)) {
     ++lineno;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -81,8 +141,9 @@ bool read_source(const char* path, std::vector<std::string>& texts) {
       ok = false;
     };
     size_t tab = line.find('\t');
-    if (tab == std::string::npos || tab == 0) {
-      fail("expected NNN<TAB>text");
+    size_t tab2 = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (tab == std::string::npos || tab == 0 || tab2 == std::string::npos) {
+      fail("expected NNN<TAB>id<TAB>text");
       continue;
     }
     std::string num = line.substr(0, tab);
@@ -91,12 +152,18 @@ bool read_source(const char* path, std::vector<std::string>& texts) {
       continue;
     }
     long n = std::strtol(num.c_str(), nullptr, 10);
-    if (n != static_cast<long>(texts.size())) {
-      fail("entry " + num + " out of order, expected " + std::to_string(texts.size()));
+    if (n != static_cast<long>(entries.size())) {
+      fail("entry " + num + " out of order, expected " + std::to_string(entries.size()));
       // Keep counting so that one slip reports once, not on every later line.
     }
+    std::string id = line.substr(tab + 1, tab2 - tab - 1);
     std::string text, why;
-    if (!decode(line.substr(tab + 1), text, why)) {
+    if (!valid_id(id, why)) {
+      fail("entry " + num + ": " + why + ": \"" + id + "\"");
+    } else if (!seen.insert(id).second) {
+      fail("entry " + num + ": id " + id + " is used by an earlier entry");
+    }
+    if (!decode(line.substr(tab2 + 1), text, why)) {
       fail("entry " + num + ": " + why);
     } else if (text.empty()) {
       fail("entry " + num + " is empty");
@@ -104,49 +171,75 @@ bool read_source(const char* path, std::vector<std::string>& texts) {
       fail("entry " + num + " has " + std::to_string(text.size()) + " characters, at most " +
            std::to_string(kMaxText) + " allowed");
     }
-    texts.push_back(text);
+    entries.push_back({id, text});
   }
   return ok;
+}
+
+std::string header_text(const std::vector<Entry>& entries) {
+  std::ostringstream h;
+  h << "// Generated by mklxn from install/lexicon.txt: do not edit.\n"
+       "// The names of the lexicon entries; the value of each is its entry number.\n"
+       "#pragma once\n\n"
+       "enum class Lx : int {\n";
+  for (size_t k = 0; k < entries.size(); ++k) h << "  " << entries[k].id << " = " << k << ",\n";
+  h << "};\n\ninline constexpr int kLexiconEntries = " << entries.size() << ";\n";
+  return h.str();
+}
+
+// Writes text to path by way of a temporary file, unless path holds it already.
+bool write_file(const std::string& path, const std::string& text, bool only_if_changed) {
+  if (only_if_changed) {
+    std::ifstream old(path, std::ios::binary);
+    if (old) {
+      std::ostringstream have;
+      have << old.rdbuf();
+      if (have.str() == text) return true;
+    }
+  }
+  std::string tmp = path + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f.write(text.data(), static_cast<std::streamsize>(text.size()));
+    f.close();
+    if (!f) {
+      std::cerr << "mklxn: cannot write " << tmp << "\n";
+      std::remove(tmp.c_str());
+      return false;
+    }
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::cerr << "mklxn: cannot rename " << tmp << " to " << path << "\n";
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3 || argc > 4) {
-    std::cerr << "usage: mklxn SOURCE OUTPUT [MIN_COUNT]\n";
+  bool header = argc >= 2 && std::string(argv[1]) == "--header";
+  if (header ? argc != 4 : (argc < 3 || argc > 4)) {
+    std::cerr << "usage: mklxn SOURCE OUTPUT [MIN_COUNT]\n"
+                 "       mklxn --header SOURCE HEADER\n";
     return 2;
   }
+  std::vector<Entry> entries;
+  if (!read_source(argv[header ? 2 : 1], entries)) return 1;
+  if (header) return write_file(argv[3], header_text(entries), true) ? 0 : 1;
   size_t min_count = argc == 4 ? std::strtoul(argv[3], nullptr, 10) : 1;
-  std::vector<std::string> texts;
-  if (!read_source(argv[1], texts)) return 1;
-  if (texts.size() < min_count) {
-    std::cerr << "mklxn: " << texts.size() << " entries, at least " << min_count
+  if (entries.size() < min_count) {
+    std::cerr << "mklxn: " << entries.size() << " entries, at least " << min_count
               << " needed\n";
     return 1;
   }
-  std::string out = std::to_string(texts.size()) + "\n";
-  for (const auto& t : texts) out += t + "\n";
-  if (texts.size() + out.size() >= kPoolLimit) {
-    std::cerr << "mklxn: entry count plus file length is " << texts.size() + out.size()
+  std::string out = std::to_string(entries.size()) + "\n";
+  for (const auto& e : entries) out += e.text + "\n";
+  if (entries.size() + out.size() >= kPoolLimit) {
+    std::cerr << "mklxn: entry count plus file length is " << entries.size() + out.size()
               << ", must stay below " << kPoolLimit << "\n";
     return 1;
   }
-  // Write next to the target and rename, so a failed run leaves no half file.
-  std::string tmp = std::string(argv[2]) + ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    f.write(out.data(), static_cast<std::streamsize>(out.size()));
-    f.close();
-    if (!f) {
-      std::cerr << "mklxn: cannot write " << tmp << "\n";
-      std::remove(tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), argv[2]) != 0) {
-    std::cerr << "mklxn: cannot rename " << tmp << " to " << argv[2] << "\n";
-    std::remove(tmp.c_str());
-    return 1;
-  }
-  return 0;
+  return write_file(argv[2], out, false) ? 0 : 1;
 }
