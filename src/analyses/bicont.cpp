@@ -50,7 +50,7 @@ int cell_means(int row, int col, Value value, double* t, double* rm, double* cm,
   TrackedArray<double> count(static_cast<size_t>(nr) * nc, "bicont", __LINE__), rc(nr, "bicont", __LINE__),
       cc(nc, "bicont", __LINE__);
   if (!count || !rc || !cc) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return -1;
   }
@@ -156,14 +156,14 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
     char names[2][9];
     const int want = form == 13 ? 1 : 2;
     for (;;) {
-      online_help(lex(form == 13 ? 206 : 187));
+      online_help(lex(form == 13 ? Lx::choose_continuous_variable : Lx::choose_two_vars_or_table));
       const int k = catal(0, names, want, 'c');
       if (k <= 0) return k == 0 ? 0 : 1;
       const int a = searchname(names[0]);
       const int b = want == 2 ? searchname(names[1]) : a;
       if (a < 0 || b < 0) return 1;
       if (V[a]->nval != V[row]->nval || V[b]->nval != V[row]->nval) {
-        warn(lex(80));
+        warn(lex(Lx::variables_differ_in_number));
         if (!ifsmth(-1, " ") && !IND4) return 0;
         if (nqt() >= 2) continue;
         return 1;
@@ -228,13 +228,13 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
       return 1;
     case 12: {
       if (nr != nc) {
-        warn(lex(203));
+        warn(lex(Lx::numbers_of_categories_differ));
         const int r = ifsmth(-1, " ");
         return r == 0 && !IND4 ? 0 : 1;
       }
       TrackedArray<double> keep(cells, "bicont", __LINE__), target(std::max(nr, nc), "bicont", __LINE__);
       if (!keep || !target) {
-        warn(lex(16));
+        warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
         return -1;
       }
@@ -246,14 +246,14 @@ int preprint(int form, int row, int col, double* t, double* rm, double* cm, doub
       if (r == kMarfitZeroSum) {
         std::copy(keep.get(), keep.get() + cells, t);
         comp_margs(t, nr, nc, rm, cm, total);
-        warn(lex(204));
+        warn(lex(Lx::row_or_column_of_table));
         return ifsmth(-1, " ") == 0 && !IND4 ? 0 : 1;
       }
       if (r == kMarfitNotConverged || r == kMarfitStopped) {
         // Not converged, or stopped: the scaled table is not a result.
         std::copy(keep.get(), keep.get() + cells, t);
         comp_margs(t, nr, nc, rm, cm, total);
-        warn(lex(205));
+        warn(lex(Lx::no_convergence));
         return ifsmth(-1, " ") == 0 && !IND4 ? 0 : 1;
       }
       comp_margs(t, nr, nc, rm, cm, total);
@@ -284,7 +284,7 @@ struct Form {
 int choose_pair(int* row, int* col, int* mtr, unsigned need_nval) {
   char names[2][9];
   for (;;) {
-    online_help(lex(187));
+    online_help(lex(Lx::choose_two_vars_or_table));
     const int k = catal(0, names, 2, 'q');
     if (k == 0) return 0;
     if (k < 0 && k != -2) return -1;
@@ -300,13 +300,13 @@ int choose_pair(int* row, int* col, int* mtr, unsigned need_nval) {
     // A variable without categories (every value missing) gives no table.
     const int empty = V[*row]->U.Q.grd < 1 ? *row : V[*col]->U.Q.grd < 1 ? *col : -1;
     if (empty >= 0) {
-      const std::string text = std::string(lex(522)) + ": " + V[empty]->name;
+      const std::string text = std::string(lex(Lx::variable_has_no_categories)) + ": " + V[empty]->name;
       warn(text.c_str());
       if (!ifsmth(-1, " ") && !IND4) return 0;
       continue;
     }
     if (V[*row]->nval != V[*col]->nval || (need_nval && V[*row]->nval != need_nval)) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (!ifsmth(-1, " ") && !IND4) return 0;
       continue;
     }
@@ -323,7 +323,7 @@ int choose_forms(bool on_variables) {
   SavedRect saved(5, 23, bottom, 57);
   set_window_attr(5, 23, bottom, 57, 7, 1, 0);
   frame(5, 23, bottom, 57);
-  online_help(lex(198));
+  online_help(lex(Lx::ins_mark_one_or_two_forms));
   int current = 6, marked[2] = {0, 0}, nmarked = 0;
   for (;;) {
     for (int f = 6; f <= last; ++f) {
@@ -332,7 +332,7 @@ int choose_forms(bool on_variables) {
       if (f == marked[0] || f == marked[1]) attr = 0x1E;
       if (f == current) attr = (f == marked[0] || f == marked[1]) ? 0x6E : 0x67;
       aset_window_attr(row, 24, row, 56, attr);
-      std::string s = lex(183 + f);
+      std::string s = lex(Lx::upper_bound, f);
       if (s.size() > 31) s.resize(31);
       d_write(SCR, s.c_str(), row, 25);
     }
@@ -359,7 +359,7 @@ int bicont_display() {
   workarea_set();
   MTR = 0;
   if (nql() == 0 && !IND5) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     const int r = ifsmth(-1, "data");
     return r || IND4 ? MET : 0;
   }
@@ -372,7 +372,7 @@ int bicont_display() {
   Form a, b;
   bool two = false;
   auto no_memory = [&]() {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     const int r = ifsmth(-1, "space");
     MTR = 0;
     return r == 0 && !IND4 ? 0 : MET;
@@ -390,13 +390,13 @@ int bicont_display() {
     MTR = 0;
     return 0;
   }
-  std::string chart_title = lex(189);
+  std::string chart_title = lex(Lx::counts);
   int result = Cmd::twoway_table;
   for (;;) {
     const int layout = (two ? layout_kind + 1 : layout_kind) * 100 + (whole1 == 1 ? 10 : 0) + (whole2 == 1 ? 1 : 0);
     const int code = prttab(MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, nr, nc, a.t.get(),
                             two ? b.t.get() : nullptr, a.rm.get(), b.rm.get(), a.cm.get(), b.cm.get(), &a.total,
-                            &b.total, layout, extremes, decimals, lex(MTR ? 301 : 188));
+                            &b.total, layout, extremes, decimals, lex(MTR ? Lx::f4_format_f5_menu_f6_chart_esc : Lx::f4_format_f5_forms_f6_chart_f7));
     bool leave = false;
     if (code == 0) {
       result = IND4 ? Cmd::twoway_table : 0;
@@ -405,16 +405,16 @@ int bicont_display() {
       if (code == 1 && !MTR && CH == key::kF7) {
         // A new column variable with the row variable's number of objects.
         char names[1][9];
-        online_help(lex(187));
+        online_help(lex(Lx::choose_two_vars_or_table));
         const int k = catal(0, names, 1, 'q');
         const int c = k == 1 ? searchname(names[0]) : -1;
         if (c >= 0 && V[c]->nval != V[row]->nval) {
-          warn(lex(80));
+          warn(lex(Lx::variables_differ_in_number));
           ifsmth(-1, " ");
           continue;
         }
         if (c >= 0 && V[c]->U.Q.grd < 1) {
-          const std::string text = std::string(lex(522)) + ": " + V[c]->name;
+          const std::string text = std::string(lex(Lx::variable_has_no_categories)) + ": " + V[c]->name;
           warn(text.c_str());
           ifsmth(-1, " ");
           continue;
@@ -449,7 +449,7 @@ int bicont_display() {
         leave = true;
       } else if (r == 1) {
         const int f1 = ARRI[0], f2 = ARRI[1];
-        chart_title = lex(183 + f1);
+        chart_title = lex(Lx::upper_bound, f1);
         STR1[0] = '\0';
         if (!MTR) bicont_head(row, col);
         if (f1 == 13 || f1 == 14) {
@@ -472,13 +472,13 @@ int bicont_display() {
             if (g != 1) {
               ok = false;
             } else if (nr2 != nr || nc2 != nc) {
-              warn(lex(200));
+              warn(lex(Lx::tables_differ_in_size));
               ifsmth(-1, " ");
               ok = false;
             } else {
               std::string t = STR1;
               t += " / ";
-              t += r2mtr ? lex(38) : std::string(V[r2row]->name) + " x " + V[r2col]->name;
+              t += r2mtr ? lex(Lx::ready_made_table) : std::string(V[r2row]->name) + " x " + V[r2col]->name;
               std::snprintf(STR1, sizeof STR1, "%s", t.c_str());
               centre(2, STR1);
             }
@@ -498,12 +498,12 @@ int bicont_display() {
       }
     } else if (code == 64) {
       char title[81];
-      if (MTR) std::snprintf(title, sizeof title, "%s X %s", lex(492), lex(493));
+      if (MTR) std::snprintf(title, sizeof title, "%s X %s", lex(Lx::rows_axis), lex(Lx::columns_axis));
       else std::snprintf(title, sizeof title, "%s X %s", V[row]->name, V[col]->name);
       int ok = table_hist3d(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, title,
-                            MTR ? lex(492) : V[row]->name, MTR ? lex(493) : V[col]->name, chart_title.c_str());
+                            MTR ? lex(Lx::rows_axis) : V[row]->name, MTR ? lex(Lx::columns_axis) : V[col]->name, chart_title.c_str());
       if (ok && profile && CL != key::kEsc)
-        ok = table_poligons(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, lex(637));
+        ok = table_poligons(a.t.get(), nr, nc, MTR ? RNAMES : V[row]->U.Q.cnm, MTR ? CNAMES : V[col]->U.Q.cnm, lex(Lx::profiles));
       workarea_set();
       menu(2);
       centre(2, STR1);
@@ -515,7 +515,7 @@ int bicont_display() {
       }
     }
     if (!leave) continue;
-    const int answer = no_yes(lex(201));
+    const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     if (answer == key::kEsc) continue;
     if (answer == 1) {
       char* rn = nullptr;
@@ -527,7 +527,7 @@ int bicont_display() {
       if (!MTR && (!rn || !cn)) {
         if (rn) _free(rn, "bicont", __LINE__);
         if (cn) _free(cn, "bicont", __LINE__);
-        warn(lex(16));
+        warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
       } else {
         if (MATR) _free(MATR, "bicont", __LINE__);

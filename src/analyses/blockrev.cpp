@@ -190,7 +190,7 @@ constexpr int kCmd = Cmd::block_structure;
 
 // The refusal after a memory shortage: the next command code.
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return ifsmth(-1, "space") == 0 && !IND4 ? 0 : kCmd;
 }
 
@@ -212,7 +212,7 @@ struct Run {
 };
 
 // The viewer's keys and how to go on, as two parts of one hint.
-std::string base_title() { return std::string(lex(209)) + ", " + lex(212); }
+std::string base_title() { return std::string(lex(Lx::f4_format_f6_chart_esc_back)) + ", " + lex(Lx::press_any_key_to_go_on); }
 
 void blank_viewer(const Run& r) {
   if (!MTR) bicont_head(r.row, r.col);
@@ -224,7 +224,7 @@ void blank_viewer(const Run& r) {
 int chart(const Run& r, double* t, const char* rl, const char* cl) {
   int ok;
   if (MTR) {
-    ok = table_hist3d(t, r.nr, r.nc, rl, cl, " ", lex(492), lex(493), " ");
+    ok = table_hist3d(t, r.nr, r.nc, rl, cl, " ", lex(Lx::rows_axis), lex(Lx::columns_axis), " ");
   } else {
     char title[81];
     std::snprintf(title, sizeof title, "%s X %s", V[r.row]->name, V[r.col]->name);
@@ -268,7 +268,7 @@ int transpose(Run& r) {
   const long cells = static_cast<long>(r.nr) * r.nc;
   TrackedArray<double> copy(cells, "blockrev", __LINE__);
   if (!copy) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") != 0 || IND4 ? -kCmd - 1 : -1;
   }
   std::copy(r.table.get(), r.table.get() + cells, copy.get());
@@ -282,13 +282,13 @@ int transpose(Run& r) {
 
 // The threshold box: the value, or DMISVAL after Esc.
 double threshold() {
-  const int L = std::min(static_cast<int>(std::strlen(lex(215))), 40);
+  const int L = std::min(static_cast<int>(std::strlen(lex(Lx::threshold))), 40);
   SavedRect saved(10, 26, 14, L + 37);
   set_window_attr(11, 27, 13, L + 36, 7, 1, 0);
   clear_text_window(SCR, 11, 27, 13, L + 36);
   frame(11, 27, 13, L + 36);
-  online_help(lex(216));
-  d_write(SCR, std::string(lex(215)).substr(0, static_cast<size_t>(L)).c_str(), 12, 29);
+  online_help(lex(Lx::type_threshold_for_high_cells));
+  d_write(SCR, std::string(lex(Lx::threshold)).substr(0, static_cast<size_t>(L)).c_str(), 12, 29);
   char buf[16] = "1     ";
   const double t = readdub(buf, 12, L + 30, 6);
   saved.restore();
@@ -298,7 +298,7 @@ double threshold() {
 // The three choices after a warning: 1 new threshold, 2 quasi-block
 // ordering, 3 leave (19), 0 select left.
 int choices(int top) {
-  const int L = std::min(static_cast<int>(std::strlen(lex(220))), 46);
+  const int L = std::min(static_cast<int>(std::strlen(lex(Lx::quasi_block_ordering_threshold))), 46);
   const int right = L + 30;
   SavedRect saved(top - 1, 26, top + 5, right + 1);
   set_window_attr(top, 27, top + 4, right, 7, 1, 0);
@@ -306,7 +306,7 @@ int choices(int top) {
   frame(top, 27, top + 4, right);
   for (int k = 0; k < 3; ++k)
     d_write(SCR, std::string(lex(k < 2 ? 219 + k : 202)).substr(0, static_cast<size_t>(L)).c_str(), top + 1 + k, 29);
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int chosen = select(0, top + 1, 28, top + 3, right - 1, top + 1);
   saved.restore();
   return chosen == 0 ? 0 : chosen - top;
@@ -323,7 +323,7 @@ void notice(const std::string& text, int width) {
 
 // The result table and its labels after the swaps.
 void build_result(Run& r, double t) {
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   conttb1(r.table.get(), r.row, r.col, MTR, r.nr, r.nc, NO, t, r.rswaps.get(), r.nrs, r.cswaps.get(), r.ncs);
   comp_margs(r.table.get(), r.nr, r.nc, r.rm.get(), r.cm.get(), &r.total);
   const long lost = NO - static_cast<long>(r.total);
@@ -344,7 +344,7 @@ void build_result(Run& r, double t) {
     std::memcpy(a, b, 13);
     std::memcpy(b, tmp, 13);
   }
-  r.title = lost < 1 ? base_title() : std::to_string(lost) + lex(224);
+  r.title = lost < 1 ? base_title() : std::to_string(lost) + lex(Lx::cells_lost_by_ordering);
   wt();
 }
 
@@ -374,7 +374,7 @@ int result_viewer(Run& r) {
       }
     }
     if (!done) continue;
-    const int answer = no_yes(lex(201));
+    const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     if (answer == key::kEsc) {
       next = kCmd;
       continue;
@@ -397,7 +397,7 @@ int result_viewer(Run& r) {
 // Choosing the table: 1 chosen, else -(next command code) - 1.
 int choose(Run& r) {
   for (;;) {
-    online_help(lex(187));
+    online_help(lex(Lx::choose_two_vars_or_table));
     char names[2][9];
     const int k = catal(0, names, -2, 'q');
     if (k == 0) return -1;
@@ -417,7 +417,7 @@ int choose(Run& r) {
     if (r.row < 0 || r.col < 0) return -kCmd - 1;
     NO = static_cast<int>(V[r.row]->nval);
     if (V[r.row]->nval != V[r.col]->nval) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (ifsmth(-1, " ") == 0 && !IND4) return -1;
       continue;
     }
@@ -425,7 +425,7 @@ int choose(Run& r) {
     r.nc = V[r.col]->U.Q.grd;
     if (r.nr < 1 || r.nc < 1) {
       // A variable without categories gives no table.
-      warn(lex(494));
+      warn(lex(Lx::nothing_is_left_to_analyse));
       if (ifsmth(-1, " ") == 0 && !IND4) return -1;
       continue;
     }
@@ -491,18 +491,18 @@ int run() {
             r.rflag[i] = 0;
             r.cflag[j] = 0;
           }
-      const int method = confirm(lex(213), lex(214));
+      const int method = confirm(lex(Lx::reveal_blocks), lex(Lx::order_by_quasi_blocks));
       // Esc in the choice of the method goes back to the threshold.
       if (method == 0 && IND4) continue;
       bool quasi = method == 0;
       r.nrs = r.ncs = 0;
       if (!quasi) {
-        online_help(lex(217));
+        online_help(lex(Lx::searching_blocks_esc_stop));
         const bool full = std::find(r.rflag.get(), r.rflag.get() + r.nr, 1) != r.rflag.get() + r.nr ||
                           std::find(r.cflag.get(), r.cflag.get() + r.nc, 1) != r.cflag.get() + r.nc;
         int choice = 0;
         if (below < r.nr + r.nc - 2 || full) {
-          warn(lex(218));
+          warn(lex(Lx::threshold_cannot_separate));
           if (ifsmth(-1, " ") == 0) {
             if (IND4) continue;
             return 0;
@@ -514,18 +514,18 @@ int run() {
           const int count = find_blocks(r.table.get(), r.nr, r.nc, t, r.list.get(), &blocks);
           if (count < 0) return no_memory();
           if (blocks > 1) {
-            notice(lex(222) + std::to_string(blocks), static_cast<int>(std::strlen(lex(222))));
+            notice(lex(Lx::number_of_blocks) + std::to_string(blocks), static_cast<int>(std::strlen(lex(Lx::number_of_blocks))));
             honatick(3);
             process();
-            online_help(lex(23));
+            online_help(lex(Lx::please_wait));
             if (block_swaps(r.list.get(), count, blocks, r.rswaps.get(), &r.nrs, r.cswaps.get(), &r.ncs,
                             r.capacity) < 0)
               return no_memory();
           } else {
             // No high cell at all is no block either; say how many.
-            if (blocks == 0) notice(lex(222) + std::string("0"), static_cast<int>(std::strlen(lex(222))));
-            else notice(lex(223), static_cast<int>(std::strlen(lex(222))));
-            warn(lex(218));
+            if (blocks == 0) notice(lex(Lx::number_of_blocks) + std::string("0"), static_cast<int>(std::strlen(lex(Lx::number_of_blocks))));
+            else notice(lex(Lx::only_one_block), static_cast<int>(std::strlen(lex(Lx::number_of_blocks))));
+            warn(lex(Lx::threshold_cannot_separate));
             if (ifsmth(-1, " ") == 0) {
               if (IND4) continue;
               return 0;

@@ -179,8 +179,8 @@ int significance(double x2, int df, double* p) {
 int testfit(int nr, int nc, int df, const double* observed, double* fitted, double* x2, double* p, int seconds) {
   const int small = fit_sum(nr, nc, observed, fitted, x2);
   const int s = significance(*x2, df, p);
-  if (s == 1) warn1(lex(239), 3);
-  else if (s == 2) warn1(lex(240), seconds);
+  if (s == 1) warn1(lex(Lx::degrees_of_freedom_out), 3);
+  else if (s == 2) warn1(lex(Lx::probability_is_too_small), seconds);
   return small ? -1 : 0;
 }
 
@@ -207,7 +207,7 @@ std::string cat_name(int var, int category) {
 
 // The refusal after a memory shortage: the next command code.
 int no_memory(int cmd) {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   const int r = ifsmth(-1, "space");
   return r == 0 && !IND4 ? 0 : cmd;
 }
@@ -237,10 +237,10 @@ void draw_cells(int row, int col, const int16_t (*cells)[2], int n) {
 int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*cells)[2], int* n) {
   *n = 0;
   clear_text_window(SCR, 2, 1, 23, 80);
-  centre(2, lex(314));
+  centre(2, lex(Lx::choose_cells_to_exclude));
   for (;;) {
     if (*n >= kMaxExcluded) {
-      warn1(lex(416), 3);
+      warn1(lex(Lx::too_many_cells_for_data), 3);
       return 1;
     }
     int16_t cat[2] = {0, 0};
@@ -254,7 +254,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
       }
       if (*n >= nr * nc) {
         draw_cells(row, col, cells, *n);
-        warn1(lex(416), 3);
+        warn1(lex(Lx::too_many_cells_for_data), 3);
         return 1;
       }
     } else if (!IND4) {
@@ -266,7 +266,7 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
     // key adds one more.
     for (;;) {
       draw_cells(row, col, cells, *n);
-      online_help(lex(316));
+      online_help(lex(Lx::f6_end_esc_remove_last_cell));
       if (ifsmth(-1, " ") == 0) {
         if (!IND4) return 0;
         if (*n == 0) return -1;
@@ -282,11 +282,11 @@ int choose_cells(int row, int col, const char* names, int nr, int nc, int16_t (*
 }  // namespace
 
 int indep(double* observed, int nr, int nc, const char* names, double* fitted, int* df) {
-  const int answer = names ? no_yes(lex(629)) : 0;
+  const int answer = names ? no_yes(lex(Lx::exclude_cells_from_table)) : 0;
   if (answer == key::kEsc) return -1;
   if (answer != 1) {
     if (indep_fit(observed, nr, nc, fitted, df) == 1) return 1;
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : -1;
   }
   const int row = searchname(names), col = searchname(names + 9);
@@ -303,16 +303,16 @@ int indep(double* observed, int nr, int nc, const char* names, double* fitted, i
     case kQuasiFitted:
       return 1;
     case kQuasiNotConverged:
-      warn1(lex(205), 3);
+      warn1(lex(Lx::no_convergence), 3);
       return 1;
     case kQuasiNegativeDf:
-      return refuse(lex(317));
+      return refuse(lex(Lx::too_many_cells_excluded));
     case kQuasiZeroRow:
-      return refuse(std::string(lex(318)) + cat_name(row, which) + lex(319) + V[row]->name);
+      return refuse(std::string(lex(Lx::zero_margin)) + cat_name(row, which) + lex(Lx::of_tail) + V[row]->name);
     case kQuasiZeroColumn:
-      return refuse(std::string(lex(318)) + cat_name(col, which) + lex(319) + V[col]->name);
+      return refuse(std::string(lex(Lx::zero_margin)) + cat_name(col, which) + lex(Lx::of_tail) + V[col]->name);
     case kQuasiNoMemory:
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return ifsmth(-1, "space") == 0 && !IND4 ? 0 : -1;
     default:
       return -1;  // stopped by the user: no result
@@ -350,7 +350,7 @@ const char* clabels(const Result& r) { return MTR ? CNAMES : V[r.col]->U.Q.cnm; 
 int show_statistics(const Result& r) {
   clear_text_window(SCR, 2, 1, 23, 80);
   std::string title = r.pair;
-  if (r.small && title.size() + std::strlen(lex(241)) <= 73) title += lex(241);
+  if (r.small && title.size() + std::strlen(lex(Lx::small_expected_counts)) <= 73) title += lex(Lx::small_expected_counts);
   centre(2, title);
   StatisticsCells cells;
   cells.x2 = r.x2;
@@ -362,9 +362,9 @@ int show_statistics(const Result& r) {
   cells.heading_width = 78;
   statistics_cells(cells);
   if (r.cmd == Cmd::test_marginal_homogeneity) {
-    online_help(lex(64));
+    online_help(lex(Lx::esc_return));
   } else {
-    const std::string status = std::string(lex(310)) + ", " + lex(64);
+    const std::string status = std::string(lex(Lx::f5_menu)) + ", " + lex(Lx::esc_return);
     online_help(status.c_str());
   }
   for (;;) {
@@ -391,7 +391,7 @@ int show_table(const Result& r, int item) {
   }
   double total = 0, total2 = 0;
   comp_margs(t.get(), r.nr, r.nc, rm.get(), cm.get(), &total);
-  std::string title = lex(item == 7 ? 311 : item == 8 ? 312 : 313);
+  std::string title = lex(item == 7 ? Lx::observed : item == 8 ? Lx::fitted : Lx::chi_square_contributions);
   if (!r.pair.empty()) title += ": " + r.pair;
   int layout = 120, extremes = item == 9 ? 100 : 0, decimals = 4;
   for (;;) {
@@ -399,14 +399,14 @@ int show_table(const Result& r, int item) {
     centre(2, title);
     std::snprintf(STR1, sizeof STR1, "%s", title.c_str());
     const int code = prttab(rlabels(r), clabels(r), r.nr, r.nc, t.get(), nullptr, rm.get(), nullptr, cm.get(),
-                            nullptr, &total, &total2, layout, extremes, decimals, lex(301));
+                            nullptr, &total, &total2, layout, extremes, decimals, lex(Lx::f4_format_f5_menu_f6_chart_esc));
     if (code == 62) {
       if (r.cmd != Cmd::test_marginal_homogeneity && !change_format(&extremes, &decimals, &layout)) return 0;
     } else if (code == 63) {
       return 63;
     } else if (code == 64) {
       const int ok = table_hist3d(t.get(), r.nr, r.nc, rlabels(r), clabels(r), title.c_str(),
-                                  MTR ? lex(492) : V[r.row]->name, MTR ? lex(493) : V[r.col]->name, title.c_str());
+                                  MTR ? lex(Lx::rows_axis) : V[r.row]->name, MTR ? lex(Lx::columns_axis) : V[r.col]->name, title.c_str());
       workarea_set();
       menu(3);
       if (!ok) return 0;
@@ -429,8 +429,8 @@ int output_menu(int current) {
   set_window_attr(5, 28, 10, right, 7, 1, 0);
   clear_text_window(SCR, 5, 28, 10, right);
   frame(5, 28, 10, right);
-  for (int k = 0; k < 4; ++k) d_write(SCR, cut(lex(302 + k), width).c_str(), 6 + k, 30);
-  online_help(lex(0));
+  for (int k = 0; k < 4; ++k) d_write(SCR, cut(lex(Lx::test_statistic, k), width).c_str(), 6 + k, 30);
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int chosen = select(0, 6, 29, 9, right - 1, current);
   saved.restore();
   return chosen;
@@ -472,7 +472,7 @@ void keep_table(const Result& r) {
     if (m) _free(m, "hypot", __LINE__);
     if (rn) _free(rn, "hypot", __LINE__);
     if (cn) _free(cn, "hypot", __LINE__);
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
@@ -498,7 +498,7 @@ int choose_table(int cmd, int* row, int* col, int* nr, int* nc) {
   char names[2][9];
   bool first = true;
   for (;;) {
-    online_help(lex(187));
+    online_help(lex(Lx::choose_two_vars_or_table));
     // After a refusal the list always opens, so the same choice is not
     // made again without asking.
     const int k = catal(0, names, first ? 2 : -2, 'q');
@@ -545,14 +545,14 @@ int run(int cmd) {
   if (disk_read_failed()) return cmd;
   for (long i = 0; i < cells; ++i)
     if (obs[i] < 0) {
-      warn1(lex(579), 3);
+      warn1(lex(Lx::table_holds_negative_value_2), 3);
       return cmd;
     }
   double n = 0;
   comp_margs(obs.get(), nr, nc, rm.get(), cm.get(), &n);
   if (n <= 0) {
     // Nothing counted (every value missing): no expected counts exist.
-    warn1(lex(204), 3);
+    warn1(lex(Lx::row_or_column_of_table), 3);
     return cmd;
   }
   std::copy(obs.get(), obs.get() + cells, counts.get());
@@ -579,7 +579,7 @@ int run(int cmd) {
     const int it = screen_qsymfit(fit.get(), nr, obs.get(), &r.df);
     if (it == kQsymNoMemory) return no_memory(cmd);
     if (it == kQsymStopped) return cmd;
-    if (it == kQsymNotConverged) warn1(lex(205), 3);
+    if (it == kQsymNotConverged) warn1(lex(Lx::no_convergence), 3);
     r.small = testfit(nr, nc, r.df, obs.get(), fit.get(), &r.x2, &r.p) != 0;
   } else {
     int dfs = 0, dfq = 0;
@@ -592,7 +592,7 @@ int run(int cmd) {
       const int it = screen_qsymfit(q.get(), nr, obs.get(), &dfq);
       if (it == kQsymNoMemory) return no_memory(cmd);
       if (it == kQsymStopped) return cmd;
-      if (it == kQsymNotConverged) warn1(lex(205), 3);
+      if (it == kQsymNotConverged) warn1(lex(Lx::no_convergence), 3);
       r.small |= fit_sum(nr, nc, obs.get(), q.get(), &xq);
     }
     // The difference of two fitted sums; a small negative value left by the
@@ -600,14 +600,14 @@ int run(int cmd) {
     r.x2 = std::max(xs - xq, 0.0);
     r.df = dfs - dfq;
     const int s = significance(r.x2, r.df, &r.p);
-    if (s == 1) warn1(lex(239), 3);
-    else if (s == 2) warn1(lex(240), 2);
+    if (s == 1) warn1(lex(Lx::degrees_of_freedom_out), 3);
+    else if (s == 2) warn1(lex(Lx::probability_is_too_small), 2);
   }
   bool shown = false;
   for (;;) {
     const int next = hypot_output(r, &shown);
     if (!shown) return next;
-    const int answer = no_yes(lex(201));
+    const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     if (answer == key::kEsc) continue;
     if (answer == 1) keep_table(r);
     return next;

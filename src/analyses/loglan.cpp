@@ -42,17 +42,17 @@ LlaBench* g_bench = nullptr;  // the workbench the menu action works on
 int selectvar(LlaBench& b) {
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "loglan", __LINE__);
   if (!slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : -1;
   }
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   for (;;) {
-    online_help(lex(56));
+    online_help(lex(Lx::ins_mark_variable_enter_accept));
     const int k = catal(0, names, 2002, 'q');
     if (k == 0) return 0;
     if (k < 0) return -1;
     if (k > kLlaMaxVars) {
-      warn(lex(409));
+      warn(lex(Lx::too_many_variables));
       if (ifsmth(-1, " ") == 0 && !IND4) return 0;
       continue;
     }
@@ -63,7 +63,7 @@ int selectvar(LlaBench& b) {
       if (var < 0) return -1;
       VARREF* v = V[var];
       if (v->nval != V[searchname(names[0])]->nval) {
-        warn((std::string(lex(95)) + v->name + " \"").c_str());
+        warn((std::string(lex(Lx::different_number_of_objects_in)) + v->name + " \"").c_str());
         return ifsmth(-1, " ") == 0 && !IND4 ? 0 : -1;
       }
       t.v[i] = LlaVar{static_cast<int16_t>(var), static_cast<int16_t>(v->U.Q.grd), v->U.Q.ptr};
@@ -77,7 +77,7 @@ int selectvar(LlaBench& b) {
 // The window of one setting, three columns right of the menu on the
 // item's row; the value is read there.
 template <class Read>
-void setting_window(TextWindow* menu, int index, int title, const std::string& prompt, int extra, Read&& read) {
+void setting_window(TextWindow* menu, int index, Lx title, const std::string& prompt, int extra, Read&& read) {
   int x1 = menu->x2 + 3;
   const int y1 = menu->y1 + index;
   int x2 = x1 + static_cast<int>(prompt.size()) + extra;
@@ -89,12 +89,12 @@ void setting_window(TextWindow* menu, int index, int title, const std::string& p
   }
   TextWindow* w = set_window(x1, y1, x2, y1 + 2, 3, 0, 0);
   if (!w) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   init_window(w, kSingleFrame, 0x30, 0);
   write_window_title(w, lex(title), 0x30);
-  online_help(lex(562));
+  online_help(lex(Lx::type_value_enter_accept_esc));
   read(w->y1 + 1, w->x1 + 1);
   del_window(w);
 }
@@ -107,7 +107,7 @@ void ll_userf(int& index, const char*, int& status, TextWindow* w, uint16_t& dis
   if (index == 4) {
     const int top = b.t.m - 1 < 5 ? b.t.m - 1 : 5;
     int32_t k = g_order;
-    setting_window(w, index, 559, "1-" + std::to_string(top) + ":", 4, [&](int row, int col) {
+    setting_window(w, index, Lx::order, "1-" + std::to_string(top) + ":", 4, [&](int row, int col) {
       read_long(("1-" + std::to_string(top) + ":").c_str(), &k, &cancelled, 1, top, 1, 0, row, col, 0x30);
     });
     if (cancelled) {
@@ -117,7 +117,7 @@ void ll_userf(int& index, const char*, int& status, TextWindow* w, uint16_t& dis
     g_order = static_cast<int>(k);
     b.t.order = g_order;
     if (find_order_configurations(b.t) < 0) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       status = 1;
       return;
     }
@@ -125,14 +125,14 @@ void ll_userf(int& index, const char*, int& status, TextWindow* w, uint16_t& dis
     disabled = b.disabled;
   } else if (index == 5) {
     int32_t passes = LLAITER;
-    setting_window(w, index, 560, "1-50:", 5, [&](int row, int col) {
+    setting_window(w, index, Lx::passes, "1-50:", 5, [&](int row, int col) {
       read_long("1-50:", &passes, &cancelled, 2, 50, 1, 0, row, col, 0x30);
     });
     if (!cancelled) LLAITER = static_cast<int>(passes);
     status = 1;
   } else if (index == 6) {
     double eps = LLAEPS;
-    setting_window(w, index, 561, "0.0001-0.1:", 8, [&](int row, int col) {
+    setting_window(w, index, Lx::tolerance_tail, "0.0001-0.1:", 8, [&](int row, int col) {
       read_double("0.0001-0.1:", &eps, &cancelled, 6, 0.1, 0.0001, 0, row, col, 0x30);
     });
     if (!cancelled) LLAEPS = eps;
@@ -157,12 +157,12 @@ int ll_menu(LlaBench& b) {
   if (x2 > 78) x2 = 78;
   TextWindow* w = set_window(kMenuLeft, kMenuTop, x2, kMenuTop + 13, 7, 1, 1);
   if (!w) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return kLlaLeave;
   }
   init_window(w, kDoubleFrame, 0x71, 0);
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   const bool mono = ADAPTER == 2;
   const uint16_t hidden = (1u << 3) | (1u << 7) | (1u << 10);
   int status = 0;
@@ -215,23 +215,23 @@ class FitPane : public LlaFitProgress {
   void stage(LlaFitStage stage) override {
     switch (stage) {
       case LlaFitStage::Sizing:
-        write(2, 2, lex(570));
+        write(2, 2, lex(Lx::sizing_configurations));
         break;
       case LlaFitStage::StartingValues:
-        write(3, 2, lex(576));
+        write(3, 2, lex(Lx::starting_values_set));
         break;
       case LlaFitStage::Fitting:
-        online_help(lex(31));
-        write(4, 2, lex(571));
+        online_help(lex(Lx::computing_esc_stop));
+        write(4, 2, lex(Lx::pass));
         break;
       case LlaFitStage::ChiSquare:
-        write(5, 2, lex(573));
+        write(5, 2, lex(Lx::chi_square));
         break;
       case LlaFitStage::DegreesOfFreedom:
-        write(6, 2, lex(572));
+        write(6, 2, lex(Lx::degrees_of_freedom));
         break;
       case LlaFitStage::Significance:
-        write(7, 2, lex(574));
+        write(7, 2, lex(Lx::significance_computed));
         break;
     }
   }
@@ -261,12 +261,12 @@ int fit_progr(LlaBench& b) {
   LlaTable& t = b.t;
   TextWindow* w = set_window(10, 7, 71, 18, 7, 1, 1);
   if (!w) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return kPaneMenu;
   }
   init_window(w, kDoubleFrame, 0x71, 0);
-  write_window_title(w, (std::string(lex(528)) + " ").c_str(), 0x71);
-  online_help(lex(23));
+  write_window_title(w, (std::string(lex(Lx::fitting_model)) + " ").c_str(), 0x71);
+  online_help(lex(Lx::please_wait));
   FitPane pane(w, t.m);
   const int status = do_fitting(t, &pane, LLAITER, LLAEPS);
   int result = kPaneMenu;
@@ -274,29 +274,29 @@ int fit_progr(LlaBench& b) {
     warn1(status == kFitNoConf ? "FERR" : "FERR2", 20);
     result = kLlaLeave;
   } else {
-    if (status == kFitNoMemory) warn1(lex(16), 3);
-    if (status == kFitPassLimit) warn1(lex(205), 3);
-    if (status == kFitSmallCells) warn1(lex(568), 3);
+    if (status == kFitNoMemory) warn1(lex(Lx::no_memory), 3);
+    if (status == kFitPassLimit) warn1(lex(Lx::no_convergence), 3);
+    if (status == kFitSmallCells) warn1(lex(Lx::model_is_rejected), 3);
     // Without a finished fit there are no results to show.
     const bool results = status != kFitNoMemory && status != kFitSmallCells;
-    online_help(lex(212));
+    online_help(lex(Lx::press_any_key_to_go_on));
     int key = wait_key(false);
     if (key == -1) result = kLlaLeave;
     if (key == key::kEnter && results) {
       clear_window(w);
-      fast_write_window(w, 1, 1, 0, lex(565));
+      fast_write_window(w, 1, 1, 0, lex(Lx::fit_test_heading));
       char num[16];
       fast_write_window(w, 3, 4, 0, a_double_to_str(t.x2, num, 12, 1));
       fast_write_window(w, 3, 25, 0, a_double_to_str(t.df, num, 12, 1));
       fast_write_window(w, 3, 45, 0, a_double_to_str(1.0 - t.p, num, 12, 1));
-      fast_write_window(w, 5, 1, 0, (std::string(lex(503)) + " " + lex(lla_verdict(t.p, t.df))).c_str());
+      fast_write_window(w, 5, 1, 0, (std::string(lex(Lx::note)) + " " + lex(lla_verdict(t.p, t.df))).c_str());
       if (status == kFitPassLimit || status == kFitStopped) {
         const int last = window_height(w);
         draw_hline(w->y1 + last - 1, w->x1, w->x2, 0x71);
-        fast_write_window(w, last, 1, 0, lex(status == kFitPassLimit ? 205 : 566));
+        fast_write_window(w, last, 1, 0, lex(status == kFitPassLimit ? Lx::no_convergence : Lx::fit_was_interrupted));
       }
       for (;;) {
-        online_help(lex(550));
+        online_help(lex(Lx::f7_observed_and_fitted_tables));
         key = wait_key(true);
         if (key == -1) {
           result = kLlaLeave;
@@ -326,12 +326,12 @@ int prepare_adv(LlaBench& b) {
   LlaTable& t = b.t;
   TextWindow* w = set_window(10, 7, 71, 18, 7, 1, 1);
   if (!w) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? kLlaRestart : kPaneMenu;
   }
   init_window(w, kDoubleFrame, 0x71, 0);
-  write_window_title(w, lex(529), 23);
-  fast_write_window(w, 1, 2, 0, lex(530));
+  write_window_title(w, lex(Lx::pairwise_independence), 23);
+  fast_write_window(w, 1, 2, 0, lex(Lx::pairs_of_variables_tested));
   init_pairs(t);
   const int per_row = window_width(w) / 8;
   auto place = [&](int i, int attr) {
@@ -350,7 +350,7 @@ int prepare_adv(LlaBench& b) {
     const int r = test_undep(t, i);
     if (r == 0 || r == -3) {
       place(i, 0x71);
-      if (r == 0) warn(lex(16));
+      if (r == 0) warn(lex(Lx::no_memory));
       const int k = ifsmth(-1, "space");
       del_window(w);
       return k == 0 && !IND4 ? kLlaRestart : kPaneMenu;
@@ -358,7 +358,7 @@ int prepare_adv(LlaBench& b) {
     place(i, 0x71);
   }
   wt();
-  online_help(lex(212));
+  online_help(lex(Lx::press_any_key_to_go_on));
   for (;;) {
     if (ifsmth(-1, " ") == 0) {
       result = IND4 ? kPaneMenu : kLlaRestart;
@@ -377,11 +377,11 @@ int loglan() {
   MTR = 0;
   alik_text_init();
   if (nql() < 3) {
-    warn1(lex(39), 3);
+    warn1(lex(Lx::not_enough_suitable_variables), 3);
     return kCommand;
   }
   if (!enough(4000)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return kCommand;
   }
@@ -400,19 +400,19 @@ int loglan() {
   const int cells = def_matr_size(b.t);
   if (cells <= 0) {
     if (cells == -3) return kCommand;
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return kCommand;
   }
   if (!alloc_lla_arrays(b.t)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return kCommand;
   }
-  if (b.t.n / 5 < cells) warn1(lex(443), 3);
-  if (cells / 5 < b.t.full.nulls) warn1(lex(416), 3);
+  if (b.t.n / 5 < cells) warn1(lex(Lx::too_few_objects), 3);
+  if (cells / 5 < b.t.full.nulls) warn1(lex(Lx::too_many_cells_for_data), 3);
   if (!open_bench(b)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return kCommand;
   }

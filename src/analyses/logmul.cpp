@@ -79,18 +79,18 @@ int logmul() {
   workarea_set();
   MTR = 0;
   if (EACHREAD) {
-    warn(lex(105));
+    warn(lex(Lx::not_possible_while_data));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : kCommand;
   }
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "logmul", __LINE__);
   if (!slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : kCommand;
   }
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   int a = -1, b = -1;
   for (;;) {
-    online_help(lex(173));
+    online_help(lex(Lx::choose_two_vars_to_combine));
     const int k = catal(0, names, 2, 'q');
     if (k == 0) return 0;
     if (k < 0) return kCommand;
@@ -98,12 +98,12 @@ int logmul() {
     b = searchname(names[1]);
     if (a < 0 || b < 0) return kCommand;
     if (V[a]->nval != V[b]->nval) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (!again()) return 0;
       continue;
     }
     if (static_cast<long>(V[a]->U.Q.grd) * V[b]->U.Q.grd >= kMaxCats) {
-      warn(lex(42));
+      warn(lex(Lx::too_many_categories));
       if (!again()) return 0;
       continue;
     }
@@ -116,14 +116,14 @@ int logmul() {
   const int s = sinit(cats);
   if (s != 1) return s == 0 ? 0 : kCommand;
   VARREF* v = V[NV];
-  const std::string note = std::string(lex(174)) + va->name + lex(175) + vb->name + "\"";
+  const std::string note = std::string(lex(Lx::combination_of)) + va->name + lex(Lx::and_quoted) + vb->name + "\"";
   char* inf = static_cast<char*>(_malloc(note.size() + 1, "logmul", __LINE__));
   int* data = static_cast<int*>(_calloc(static_cast<size_t>(nobj > 0 ? nobj : 1), sizeof(int), "logmul", __LINE__));
   if (!inf || !data) {
     if (inf) _free(inf, "logmul", __LINE__);
     if (data) _free(data, "logmul", __LINE__);
     discard_new();
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : kCommand;
   }
   std::memcpy(inf, note.c_str(), note.size() + 1);
@@ -134,11 +134,11 @@ int logmul() {
   set_window_attr(6, 19, 8, 61, kAttr & 0x0F, kAttr >> 4, 0);
   clear_text_window(SCR, 6, 19, 8, 61);
   frame(6, 19, 8, 61);
-  fastWrite(lex(163), 7, 21, kAttr);
+  fastWrite(lex(Lx::variable_name), 7, 21, kAttr);
   char name[9];
   propose_name(name);
   std::snprintf(v->name, sizeof v->name, "%s", name);
-  if (!change_name(v->name, 7, 22 + static_cast<int>(std::strlen(lex(163))))) {
+  if (!change_name(v->name, 7, 22 + static_cast<int>(std::strlen(lex(Lx::variable_name))))) {
     discard_new();
     return IND4 ? kCommand : 0;
   }
@@ -171,9 +171,9 @@ int logmul() {
   new_regist(NV);
   ++NV;
   char line[40];
-  std::snprintf(line, sizeof line, "%s%d", lex(165), cats);
+  std::snprintf(line, sizeof line, "%s%d", lex(Lx::number_of_categories), cats);
   fastWrite(std::string(line).substr(0, 40).c_str(), 8, 21, kAttr);
-  online_help(lex(126));
+  online_help(lex(Lx::press_any_key));
   const int key = ifsmth(NV - 1, " ");
   box.restore();
   zerfreq(7, 20, 60);

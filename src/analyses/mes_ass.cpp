@@ -31,7 +31,7 @@ namespace {
 int after_wait() { return IND4 ? MET : 0; }
 
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   const int r = ifsmth(-1, "space");
   return r == 0 && !IND4 ? 0 : MET;
 }
@@ -48,7 +48,7 @@ void write_label(int row, int entry) {
   d_write(SCR, s.c_str(), row, 2);
 }
 
-void write_remark(int row, int entry) {
+void write_remark(int row, Lx entry) {
   std::string s = lex(entry);
   if (s.size() > 53) s.resize(53);
   d_write(SCR, s.c_str(), row, 16);
@@ -59,7 +59,7 @@ int two_way(int row, int col) {
   int nr, nc;
   table_dims(row, col, MTR, &nr, &nc);
   if (nr < 2 || nc < 2) {
-    warn(lex(9));
+    warn(lex(Lx::only_one_category_in_variable));
     ifsmth(-1, " ");
     return after_wait();
   }
@@ -76,17 +76,17 @@ int two_way(int row, int col) {
   comp_margs(t.get(), nr, nc, rm.get(), cm.get(), &n);
   for (long i = 0; i < cells; ++i)
     if (t[i] < 0) {
-      warn1(lex(579), 3);
+      warn1(lex(Lx::table_holds_negative_value_2), 3);
       return MET;
     }
   for (int i = 0; i < nr; ++i)
     if (rm[i] == 0) {
-      warn1(lex(204), 3);
+      warn1(lex(Lx::row_or_column_of_table), 3);
       return MET;
     }
   for (int j = 0; j < nc; ++j)
     if (cm[j] == 0) {
-      warn1(lex(204), 3);
+      warn1(lex(Lx::row_or_column_of_table), 3);
       return MET;
     }
   double chi, cramer, tsch, lrow, lcol, ser, sec, trow, tcol;
@@ -111,7 +111,7 @@ int two_way(int row, int col) {
   frame(6, 15, bottom, 69);
   frame(6, 69, bottom, 80);
   {
-    std::string head = lex(234);
+    std::string head = lex(Lx::measures_heading);
     if (head.size() > 78) head.resize(78);
     d_write(SCR, head.c_str(), 5, 2);
   }
@@ -124,10 +124,10 @@ int two_way(int row, int col) {
   write_label(10, 236);
   const bool row_rule = lam == -2 || lam == -3;
   const bool col_rule = lam == -1 || lam == -3;
-  if (row_rule) write_remark(10, 242);
+  if (row_rule) write_remark(10, Lx::zero_every_column_max_in_one_row);
   else write_value(10, lrow);
   write_label(11, 237);
-  if (col_rule) write_remark(11, 243);
+  if (col_rule) write_remark(11, Lx::zero_every_row_max_in_one_column);
   else write_value(11, lcol);
   write_label(12, 611);
   write_label(13, 612);
@@ -135,15 +135,15 @@ int two_way(int row, int col) {
     write_value(12, trow);
     write_value(13, tcol);
   } else {
-    write_remark(12, 244);
-    write_remark(13, 244);
+    write_remark(12, Lx::cannot_be_computed);
+    write_remark(13, Lx::cannot_be_computed);
   }
   if (ordinal) {
     const double ord[3] = {gamma, d1, d2};
     const int labels[3] = {238, 627, 628};
     for (int k = 0; k < 3; ++k) {
       write_label(14 + k, labels[k]);
-      if (std::isnan(ord[k])) write_remark(14 + k, 244);
+      if (std::isnan(ord[k])) write_remark(14 + k, Lx::cannot_be_computed);
       else write_value(14 + k, ord[k]);
     }
   }
@@ -157,7 +157,7 @@ int two_way(int row, int col) {
       if (write_list(V[col]->U.Q.dep, V[row]->name)) new_regist(col);
     }
   }
-  online_help(lex(64));
+  online_help(lex(Lx::esc_return));
   while (ifsmth(-1, " ")) {
   }
   return IND4 ? Cmd::association : 0;
@@ -170,7 +170,7 @@ bool keep_matrix(TrackedArray<double>& m, int k, const char* labels) {
   if (!rn || !cn) {
     if (rn) _free(rn, "mes_ass", __LINE__);
     if (cn) _free(cn, "mes_ass", __LINE__);
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return false;
   }
@@ -200,7 +200,7 @@ int matrix(const int* vars, int k) {
   TrackedArray<double> mc(k, "mes_ass", __LINE__);
   if (!m || !t || !rm || !cm || !labels || !mr || !mc) return no_memory();
   {
-    std::string title = lex(431);
+    std::string title = lex(Lx::association_matrix);
     if (title.size() > 80) title.resize(80);
     clear_text_window(SCR, 2, 1, 2, 80);
     d_write(SCR, title.c_str(), 2, static_cast<int>(80 - title.size()) / 2 + 1);
@@ -234,13 +234,13 @@ int matrix(const int* vars, int k) {
   clear_text_window(SCR, 3, 1, 23, 80);
   for (;;) {
     const int code = prttab(labels.get(), labels.get(), k, k, m.get(), nullptr, mr.get(), nullptr, mc.get(),
-                            nullptr, &total, &total2, layout, extremes, decimals, lex(209));
+                            nullptr, &total, &total2, layout, extremes, decimals, lex(Lx::f4_format_f6_chart_esc_back));
     if (code == 62) {
       if (!change_format(&extremes, &decimals, &layout)) return 0;
       continue;
     }
     if (code == 64) {
-      const int r = table_hist3d(m.get(), k, k, labels.get(), labels.get(), lex(431), "", "", lex(431));
+      const int r = table_hist3d(m.get(), k, k, labels.get(), labels.get(), lex(Lx::association_matrix), "", "", lex(Lx::association_matrix));
       workarea_set();
       if (!r) return 0;
       if (CH == key::kAltX) quit();
@@ -249,7 +249,7 @@ int matrix(const int* vars, int k) {
     if (code == 63) continue;
     if (code == -1) return 0;
     const bool leave = code == 0;
-    const int answer = no_yes(lex(201));
+    const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     if (answer == key::kEsc) continue;
     if (answer == 1) keep_matrix(m, k, labels.get());
     return leave ? 0 : MET;
@@ -264,12 +264,12 @@ int mes_ass() {
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "mes_ass", __LINE__);
   TrackedArray<int> vars(NV + 1, "mes_ass", __LINE__);
   if (!slots || !vars) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return MET;
   }
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   for (;;) {
-    online_help(lex(186));
+    online_help(lex(Lx::choose_several_vars_or_table));
     const int k = catal(0, names, 2002, 'q');
     if (k == 0) return 0;
     if (k == -1) return MET;
@@ -286,12 +286,12 @@ int mes_ass() {
       if (vars[i] < 0) return MET;
       const VARREF* v = V[vars[i]];
       if (v->nval != V[vars[0]]->nval) {
-        warn(lex(80));
+        warn(lex(Lx::variables_differ_in_number));
         if (!ifsmth(-1, " ") && !IND4) return 0;
         again = true;
       } else if (v->U.Q.grd < 2) {
         // Every chosen variable needs two categories, the first one too.
-        std::string text = std::string(lex(v->U.Q.grd < 1 ? 522 : 9)) + ": " + v->name;
+        std::string text = std::string(lex(v->U.Q.grd < 1 ? Lx::variable_has_no_categories : Lx::only_one_category_in_variable)) + ": " + v->name;
         warn(text.c_str());
         if (!ifsmth(-1, " ") && !IND4) return 0;
         again = true;

@@ -27,7 +27,7 @@ namespace {
 constexpr int kCommand = Cmd::multiway_table;
 
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   const int r = ifsmth(-1, "space");
   return r == 0 && !IND4 ? 0 : kCommand;
 }
@@ -47,7 +47,7 @@ void keep_table(const double* t, int row, int col, int nr, int nc) {
     if (m) _free(m, "mulcont", __LINE__);
     if (rn) _free(rn, "mulcont", __LINE__);
     if (cn) _free(cn, "mulcont", __LINE__);
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
@@ -69,12 +69,12 @@ void keep_table(const double* t, int row, int col, int nr, int nc) {
 // objects, into vars: their count, 0 leave, -1 back.
 int choose_vars(char (*names)[9], int* vars) {
   for (;;) {
-    online_help(lex(250));
+    online_help(lex(Lx::choose_three_or_more_category));
     const int k = catal(0, names, 2003, 'q');
     if (k == 0) return 0;
     if (k < 0) return -1;
     if (k < 3) {
-      warn(lex(39));
+      warn(lex(Lx::not_enough_suitable_variables));
       return ifsmth(-1, " ") == 0 && !IND4 ? 0 : -1;
     }
     bool same = true;
@@ -84,7 +84,7 @@ int choose_vars(char (*names)[9], int* vars) {
       if (V[vars[i]]->nval != V[vars[0]]->nval) same = false;
     }
     if (same) return k;
-    warn(lex(80));
+    warn(lex(Lx::variables_differ_in_number));
     if (ifsmth(-1, " ") == 0 && !IND4) return 0;
   }
 }
@@ -97,7 +97,7 @@ int mulcont() {
   MTR = 0;
   // A layer needs a row, a column and at least one control variable.
   if (nql() < 3) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     const int r = ifsmth(-1, "data");
     return r || IND4 ? kCommand : 0;
   }
@@ -174,14 +174,14 @@ int mulcont() {
     }
     if (leave) {
       if (!shown) break;
-      const int answer = no_yes(lex(201));
+      const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
       if (answer == 1) keep_table(t.get(), row, col, nr, nc);
       if (answer != key::kEsc) break;
     }
     clear_text_window(SCR, 3, 1, 23, 80);
     centre(2, title);
     code = prttab(V[row]->U.Q.cnm, V[col]->U.Q.cnm, nr, nc, t.get(), nullptr, rm.get(), nullptr, cm.get(), nullptr,
-                  &total, &total2, layout, extremes, decimals, lex(251));
+                  &total, &total2, layout, extremes, decimals, lex(Lx::f4_format_f5_layer_f6_chart));
     shown = true;
   }
   return result;

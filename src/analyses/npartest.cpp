@@ -33,7 +33,7 @@ enum Step { kDone, kBack, kLeave };
 Step after_key() { return IND4 ? kBack : kLeave; }
 
 Step no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return ifsmth(-1, "space") == 0 && !IND4 ? kLeave : kDone;
 }
 
@@ -58,14 +58,14 @@ void label_value(int row, int entry, double v, int width, int col) {
 // The small-sample note on the status line (the next workarea_set
 // redraws the line).
 void small_note() {
-  const std::string s = cut(std::string(lex(241)) + lex(34), 68);
+  const std::string s = cut(std::string(lex(Lx::small_expected_counts)) + lex(Lx::approximate), 68);
   clear_text_window(SCR, 25, 1, 25, 68);
   d_write(SCR, s.c_str(), 25, 1);
 }
 
 // The final key wait of a result.
 Step result_wait() {
-  online_help(lex(126));
+  online_help(lex(Lx::press_any_key));
   if (ifsmth(-1, " ") == 0 && !IND4) return kLeave;
   return kDone;
 }
@@ -89,7 +89,7 @@ Step choose(char (*names)[9], int wanted, int kind, int status, int* k) {
   if (*k == -1) return kBack;
   if (*k == -2) {
     // The ready-made table holds no samples of values.
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return ifsmth(-1, "data") == 0 && !IND4 ? kLeave : kBack;
   }
   return kDone;
@@ -104,7 +104,7 @@ Step matched() {
     if (s != kDone) return s;
     if (!indices(names, k, vars) || k != 2) return kBack;
     if (V[vars[0]]->nval == V[vars[1]]->nval) break;
-    warn(lex(80));
+    warn(lex(Lx::variables_differ_in_number));
     if (ifsmth(-1, " ") == 0 && !IND4) return kLeave;
   }
   const int n = static_cast<int>(V[vars[0]]->nval);
@@ -123,14 +123,14 @@ Step matched() {
   }
   if (disk_read_failed()) return kBack;
   clear_text_window(SCR, 2, 1, 23, 80);
-  centre(3, lex(440));
-  centre(4, lex(441));
-  centre(5, std::string(lex(452)) + V[vars[0]]->name + lex(444) + V[vars[1]]->name);
+  centre(3, lex(Lx::wilcoxon_signed_rank_test));
+  centre(4, lex(Lx::h0_no_shift_between_samples));
+  centre(5, std::string(lex(Lx::samples)) + V[vars[0]]->name + lex(Lx::and_text_padded) + V[vars[1]]->name);
   double r[5];
   int error = 0;
   nrwmd(0, x.get(), y.get(), pairs, kPairTolerance, kSeed, perm.get(), r, &error);
   if (error == kNparNoTest || error == kNparTooFew) {
-    warn1(lex(error == kNparNoTest ? 442 : 443), 3);
+    warn1(lex(error == kNparNoTest ? Lx::all_differences_are_zero : Lx::too_few_objects), 3);
     return kBack;
   }
   set_window_attr(6, 24, 13, 56, 7, 1, 0);
@@ -143,23 +143,23 @@ Step matched() {
     dset_attr_with_char(SCR, 11, 25, 11, 55, 0x60);
   }
   const double p = r[3];
-  d_write(SCR, cut(lex(p < 0.01 ? 488 : p < 0.1 ? 308 : 489), 31).c_str(), 12, 25);
+  d_write(SCR, cut(lex(p < 0.01 ? Lx::significant_difference : p < 0.1 ? Lx::doubtful_result : Lx::no_significant_difference), 31).c_str(), 12, 25);
   return result_wait();
 }
 
 // The null hypothesis of the rank-sum test: 7 no shift, 8 shift by the
 // difference of the means, 0 to leave the box.
 int hypothesis() {
-  size_t width = std::max(std::strlen(lex(441)), std::strlen(lex(450)));
+  size_t width = std::max(std::strlen(lex(Lx::h0_no_shift_between_samples)), std::strlen(lex(Lx::samples_differ_only_by_means)));
   width = std::min<size_t>(std::max<size_t>(width, 10), 52);
   const int right = 25 + static_cast<int>(width) + 1;
   SavedRect saved(6, 24, 9, right);
   set_window_attr(6, 24, 9, right, 7, 1, 0);
   clear_text_window(SCR, 6, 24, 9, right);
   frame(6, 24, 9, right);
-  d_write(SCR, cut(lex(441), width).c_str(), 7, 26);
-  d_write(SCR, cut(lex(450), width).c_str(), 8, 26);
-  online_help(lex(0));
+  d_write(SCR, cut(lex(Lx::h0_no_shift_between_samples), width).c_str(), 7, 26);
+  d_write(SCR, cut(lex(Lx::samples_differ_only_by_means), width).c_str(), 8, 26);
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int row = select(0, 7, 25, 8, right - 1, 7);
   saved.restore();
   return row;
@@ -181,14 +181,14 @@ Step rank_sum(double* x, int n1, int n2, double m1, double m2, const std::string
   TrackedArray<int16_t> perm(n1 + n2, "npartest", __LINE__);
   if (!perm) return no_memory();
   clear_text_window(SCR, 2, 1, 23, 80);
-  centre(3, lex(451));
-  centre(4, row == 8 ? std::string("H0: ") + lex(450) : std::string(lex(441)));
-  centre(5, std::string(lex(452)) + a + lex(444) + b);
+  centre(3, lex(Lx::wilcoxon_rank_sum_test));
+  centre(4, row == 8 ? std::string("H0: ") + lex(Lx::samples_differ_only_by_means) : std::string(lex(Lx::h0_no_shift_between_samples)));
+  centre(5, std::string(lex(Lx::samples)) + a + lex(Lx::and_text_padded) + b);
   double r[6];
   int error = 0;
   nrwrst(x, n1, n2, 0, perm.get(), r, &error);
   if (error == kNparNoTest) {
-    warn1(lex(443), 3);
+    warn1(lex(Lx::too_few_objects), 3);
     return kBack;
   }
   set_window_attr(6, 24, 13, 61, 7, 1, 0);
@@ -205,7 +205,7 @@ Step rank_sum(double* x, int n1, int n2, double m1, double m2, const std::string
   }
   const bool both_in = 2 * r[2] < 0.05 && 2 * r[5] < 0.05;
   const bool both_out = 2 * r[2] >= 0.05 && 2 * r[5] >= 0.05;
-  d_write(SCR, cut(lex(both_in ? 488 : both_out ? 489 : 308), 36).c_str(), 12, 25);
+  d_write(SCR, cut(lex(both_in ? Lx::significant_difference : both_out ? Lx::no_significant_difference : Lx::doubtful_result), 36).c_str(), 12, 25);
   return result_wait();
 }
 
@@ -222,14 +222,14 @@ Step kruskal(const double* x, const std::vector<int>& sizes, const std::vector<s
   int error = 0;
   nak1(x, sizes.data(), k, 0, perm.get(), work.get(), ranks.get(), r, &error);
   if (error == kNparNoTest || error == kNparTooFew) {
-    warn1(lex(443), 3);
+    warn1(lex(Lx::too_few_objects), 3);
     return kBack;
   }
   clear_text_window(SCR, 2, 1, 23, 80);
   // The names in lines of at most 25 characters, as many lines as leave
   // room for the result below them.
   std::vector<std::string> lines;
-  std::string line = lex(452);
+  std::string line = lex(Lx::samples);
   bool named = false;
   for (const auto& n : names) {
     if (named && line.size() + 2 + n.size() > 25) {
@@ -249,22 +249,22 @@ Step kruskal(const double* x, const std::vector<int>& sizes, const std::vector<s
   int row = 3;
   for (const auto& l : lines) d_write(SCR, cut(l, 25).c_str(), row++, 29);
   ++row;
-  d_write(SCR, cut(lex(468), 25).c_str(), row++, 29);
+  d_write(SCR, cut(lex(Lx::kruskal_wallis_test), 25).c_str(), row++, 29);
   set_window_attr(row, 29, row + 3, 53, 7, 1, 0);
   clear_text_window(SCR, row, 29, row + 3, 53);
   frame(row, 29, row + 3, 53);
   char buf[100];
-  line = cut(lex(302), 16);
+  line = cut(lex(Lx::test_statistic), 16);
   ftoa(r[2], 5, buf);
   d_write(SCR, (line + " " + buf).c_str(), row + 1, 30);
   const double p = r[3];
-  line = cut(lex(233), 16);
+  line = cut(lex(Lx::p_equals), 16);
   if (p >= 0) {
     ftoa(p, 5, buf);
     line += buf;
   }
   d_write(SCR, line.c_str(), row + 2, 30);
-  if (p >= 0) d_write(SCR, cut(lex(p < 0.05 ? 488 : p < 0.1 ? 308 : 489), 50).c_str(), row + 5, 29);
+  if (p >= 0) d_write(SCR, cut(lex(p < 0.05 ? Lx::significant_difference : p < 0.1 ? Lx::doubtful_result : Lx::no_significant_difference), 50).c_str(), row + 5, 29);
   return result_wait();
 }
 
@@ -281,7 +281,7 @@ Step independent() {
     long total = 0;
     for (int v : vars) total += V[v]->nval;
     if (total <= kMaxValues) break;
-    warn1(lex(409), 3);
+    warn1(lex(Lx::too_many_variables), 3);
   }
   clear_disk_failure();
   if (k == 1) {
@@ -295,7 +295,7 @@ Step independent() {
       group = searchname(gname[0]);
       if (group < 0) return kBack;
       if (V[group]->nval == V[var]->nval) break;
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (ifsmth(-1, " ") == 0 && !IND4) return kLeave;
     }
     const int n = static_cast<int>(V[var]->nval);
@@ -360,21 +360,21 @@ int npartest() {
     else ++category;
   }
   if (continuous == 0 || (continuous == 1 && category == 0)) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return ifsmth(-1, "data") == 0 && !IND4 ? 0 : MET;
   }
   int row = 7;
   for (;;) {
     workarea_set();
-    size_t width = std::max(std::strlen(lex(437)), std::strlen(lex(438)));
+    size_t width = std::max(std::strlen(lex(Lx::matched_samples)), std::strlen(lex(Lx::independent_samples)));
     width = std::min<size_t>(std::max<size_t>(width, 10), 48);
     const int right = 30 + static_cast<int>(width) + 1;
     set_window_attr(6, 29, 9, right, 7, 1, 0);
     clear_text_window(SCR, 6, 29, 9, right);
     frame(6, 29, 9, right);
-    d_write(SCR, cut(lex(437), width).c_str(), 7, 31);
-    d_write(SCR, cut(lex(438), width).c_str(), 8, 31);
-    online_help(lex(0));
+    d_write(SCR, cut(lex(Lx::matched_samples), width).c_str(), 7, 31);
+    d_write(SCR, cut(lex(Lx::independent_samples), width).c_str(), 8, 31);
+    online_help(lex(Lx::up_down_choose_esc_back));
     row = select(0, 7, 30, 8, right - 1, row);
     if (row == 0) return IND4 ? MET : 0;
     const Step s = row == 7 ? matched() : independent();

@@ -163,10 +163,10 @@ int qstest(int a, int L, double df, const int* counts, const double* alpha, cons
   *p = P_NOT_AVAILABLE;
   if (df > 0.5 && df < 200000) {
     const int r = significance(*x2, static_cast<int>(df), p);
-    if (r == 2) warn1(lex(240), 2);
-    else if (r == 1) warn1(lex(239), 2);
+    if (r == 2) warn1(lex(Lx::probability_is_too_small), 2);
+    else if (r == 1) warn1(lex(Lx::degrees_of_freedom_out), 2);
   } else {
-    warn1(lex(239), 2);
+    warn1(lex(Lx::degrees_of_freedom_out), 2);
   }
   return small ? -1 : 0;
 }
@@ -226,7 +226,7 @@ std::string cut(const char* text, size_t width) {
 
 // The refusal after a memory shortage: the next command code.
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return ifsmth(-1, "space") == 0 && !IND4 ? 0 : MET;
 }
 
@@ -262,8 +262,8 @@ struct Shown {
 // leave the command.
 int statistics(const Model& m) {
   workarea_set();
-  d_write(SCR, cut(lex(386), 56).c_str(), 2, 24);
-  d_write(SCR, cut(lex(306), 78).c_str(), 6, 2);
+  d_write(SCR, cut(lex(Lx::quasi_symmetry_model), 56).c_str(), 2, 24);
+  d_write(SCR, cut(lex(Lx::chi_square_test_heading), 78).c_str(), 6, 2);
   for (int top : {5, 7}) {
     frame(top, 1, top + 2, 15);
     frame(top, 15, top + 2, 28);
@@ -280,15 +280,15 @@ int statistics(const Model& m) {
     if (m.p != P_NOT_AVAILABLE) {
       ftoa(m.p, 8, buf);
       d_write(SCR, buf, 8, 31);
-      const int entry = m.p < 0.02 ? 307 : m.p < 0.1 ? 308 : 309;
+      const Lx entry = m.p < 0.02 ? Lx::hypothesis_rejected : m.p < 0.1 ? Lx::doubtful_result : Lx::hypothesis_not_rejected;
       d_write(SCR, cut(lex(entry), 34).c_str(), 8, 46);
     }
     if (m.small) changeAttribute(8, 8, 31, 0x60);
   } else {
-    d_write(SCR, cut(lex(323), 34).c_str(), 8, 46);
+    d_write(SCR, cut(lex(Lx::too_many_degrees_of_freedom), 34).c_str(), 8, 46);
   }
-  std::string status = std::string(lex(310)) + ", " + lex(64);
-  if (m.small && m.df < 200000) status += lex(241);
+  std::string status = std::string(lex(Lx::f5_menu)) + ", " + lex(Lx::esc_return);
+  if (m.small && m.df < 200000) status += lex(Lx::small_expected_counts);
   online_help(status.c_str());
   if (ifsmth(-1, " ") == 0) return IND4 ? 2 : 0;
   return CL == 0 && CH == key::kF5 ? 1 : 2;
@@ -296,14 +296,14 @@ int statistics(const Model& m) {
 
 // The results menu: the chosen row (6 to 13), or 0.
 int results_menu(int current) {
-  const int width = std::min(static_cast<int>(std::strlen(lex(385))), 48);
+  const int width = std::min(static_cast<int>(std::strlen(lex(Lx::qsym_contributions_all))), 48);
   const int right = std::min(width + 30, 80);
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   SavedRect saved(4, 25, 15, right);
   set_window_attr(5, 26, 14, right - 1, 7, 1, 0);
   clear_text_window(SCR, 5, 26, 14, right - 1);
   frame(5, 26, 14, right - 1);
-  for (int k = 0; k < 8; ++k) d_write(SCR, cut(lex(378 + k), static_cast<size_t>(right - 29)).c_str(), 6 + k, 28);
+  for (int k = 0; k < 8; ++k) d_write(SCR, cut(lex(Lx::qsym_statistics, k), static_cast<size_t>(right - 29)).c_str(), 6 + k, 28);
   const int chosen = select(0, 6, 27, 13, right - 2, current);
   saved.restore();
   return chosen;
@@ -313,7 +313,7 @@ int results_menu(int current) {
 // the chain into first and second), 0 leave, -1 back out.
 int choose_pair(const Model& m, int* first, int* second) {
   char names[2][9];
-  online_help(lex(324));
+  online_help(lex(Lx::choose_two_variables_of_chain));
   const int k = subcatal(0, names, 2, 'q', m.chain, m.L + 1);
   if (k == 0) return 0;
   if (k != 2) return -1;
@@ -339,13 +339,13 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, boo
     std::string title;
     if (item == 7 || item == 8) {
       for (int t = 0; t < L; ++t) std::snprintf(m.labels + 13 * t, 13, "%d", t + 1);
-      title = lex(item == 7 ? 387 : 388);
+      title = lex(item == 7 ? Lx::destination_effects_title : Lx::origin_effects_title);
     } else if (item == 9) {
-      title = lex(389);
+      title = lex(Lx::association_between_states);
     } else if (item == 13) {
-      title = std::string(lex(325)) + " " + lex(313) + " ";
+      title = std::string(lex(Lx::sum_of)) + " " + lex(Lx::chi_square_contributions) + " ";
     } else {
-      title = std::string(lex(item == 10 ? 311 : item == 11 ? 312 : 313)) + " " + V[m.chain[first]]->name + " x " +
+      title = std::string(lex(item == 10 ? Lx::observed : item == 11 ? Lx::fitted : Lx::chi_square_contributions)) + " " + V[m.chain[first]]->name + " x " +
               V[m.chain[second]]->name;
     }
     // The transition that starts at the first chosen variable; the last
@@ -385,7 +385,7 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, boo
     set_window_attr(3, 1, 23, 80, 0, 7, 0);
     clear_text_window(SCR, 3, 1, 23, 80);
     const int code = prttab(rlabels, clabels, nr, nc, m.table, nullptr, m.rm, nullptr, m.cm, nullptr, &shown->total,
-                            &total2, *layout, shown->extremes, *decimals, lex(301));
+                            &total2, *layout, shown->extremes, *decimals, lex(Lx::f4_format_f5_menu_f6_chart_esc));
     if (code == 0) return 0;
     if (code == 1 || code == -1) return 1;
     if (code == 63) return 63;
@@ -421,7 +421,7 @@ void keep_table(const Model& m, const Shown& shown, const char* rlabels, const c
     if (t) _free(t, "qsym", __LINE__);
     if (rn) _free(rn, "qsym", __LINE__);
     if (cn) _free(cn, "qsym", __LINE__);
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
@@ -484,7 +484,7 @@ int run() {
   if (!EACHREAD)
     for (int t = 0; t < n; ++t) values[t] = V[chain[t]]->U.Q.ptr;
   process();
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   const long aa = static_cast<long>(a) * a, la = static_cast<long>(L) * a;
   TrackedArray<double> U(la, "qsym", __LINE__), Vt(la, "qsym", __LINE__), alpha(la, "qsym", __LINE__),
       beta(la, "qsym", __LINE__), W(aa, "qsym", __LINE__), s(aa, "qsym", __LINE__);
@@ -496,21 +496,21 @@ int run() {
   if (disk_read_failed()) return MET;
   if (moves == 0) {
     // No object changes category: there is nothing to fit.
-    warn(lex(494));
+    warn(lex(Lx::nothing_is_left_to_analyse));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : MET;
   }
   ScreenFitProgress screen(30);
   int fit = evqsm(a, L, U.get(), Vt.get(), W.get(), alpha.get(), beta.get(), s.get(), &screen);
   screen.clear();
   if (fit == QSM_NO_MEMORY) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     if (ifsmth(-1, "space") == 0 && !IND4) fit = QSM_NO_MEMORY_LEAVE;
   }
   wt();
   if (fit == QSM_NO_MEMORY) return MET;
   if (fit == QSM_NO_MEMORY_LEAVE) return 0;
   if (fit == QSM_LIMIT) {
-    warn(lex(205));
+    warn(lex(Lx::no_convergence));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : MET;
   }
   Model m;
@@ -543,7 +543,7 @@ int run() {
   for (;;) {
     const int next = results(m, &shown, resume, &layout, &decimals);
     if (!shown.any) return next;
-    const int answer = no_yes(lex(201));
+    const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     // Esc goes back to the table the question is about.
     resume = answer == key::kEsc;
     if (resume) continue;
@@ -564,7 +564,7 @@ int q_s_models() {
   workarea_set();
   MTR = 0;
   if (nql() < 3) {
-    warn(lex(674));
+    warn(lex(Lx::need_chain_of_three));
     const int r = ifsmth(-1, "chain");
     return r || IND4 ? MET : 0;
   }

@@ -97,7 +97,7 @@ int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, 
   const QuasiBlockResult r = quasiblk_order(table, m, n, rows, cols, nrows, ncols, capacity, &screen);
   switch (r.status) {
     case QuasiBlockStatus::NoMemory:
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return ifsmth(-1, "space") == 0 && !IND4 ? -2 : -1;
     case QuasiBlockStatus::Converged:
       wt();
@@ -111,6 +111,6 @@ int quasiblk(const double* table, int m, int n, SwapPair* rows, SwapPair* cols, 
   }
   wt();
   screen.clear();
-  warn(lex(205));
+  warn(lex(Lx::no_convergence));
   return ifsmth(-1, " ") == 0 ? 0 : 1;
 }

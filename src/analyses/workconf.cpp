@@ -52,7 +52,7 @@ int show_table(const LlaTable& t, uint16_t mask) {
   for (int k = 0; k < t.m; ++k)
     if (lla_has(t.m, mask, k)) vars[n++] = t.v[k].var;
   if (n < 2) {
-    warn1(lex(496), 3);
+    warn1(lex(Lx::single_variable_has_no_table), 3);
     return 1;
   }
   SavedRect saved(1, 1, 25, 80);
@@ -135,15 +135,15 @@ void mark_pane(LlaBench& b, int pane, bool active) {
       DrawFrame(kVarPane.x1, kVarPane.y1, kVarPane.x2, kVarPane.y2, kMainAttr, frame_chars);
       draw_hline(6, kVarPane.x1, kVarPane.x2, kMainAttr);
       draw_hline(17, kVarPane.x1, kVarPane.x2, kMainAttr);
-      put(kVarPane.y1, kVarPane.x1 + (22 - static_cast<int>(std::strlen(lex(505)))) / 2, lex(505), kMainAttr);
+      put(kVarPane.y1, kVarPane.x1 + (22 - static_cast<int>(std::strlen(lex(Lx::variables_title)))) / 2, lex(Lx::variables_title), kMainAttr);
       break;
     case kPaneModel:
       DrawFrame(kModelPane.x1, kModelPane.y1, kModelPane.x2, kModelPane.y2, kMainAttr, frame_chars);
-      put(kModelPane.y1, kModelPane.x1 + (39 - static_cast<int>(std::strlen(lex(508)))) / 2, lex(508), kMainAttr);
+      put(kModelPane.y1, kModelPane.x1 + (39 - static_cast<int>(std::strlen(lex(Lx::model_title)))) / 2, lex(Lx::model_title), kMainAttr);
       break;
     case kPaneConf: {
       DrawFrame(kConfPane.x1, kConfPane.y1, kConfPane.x2, kConfPane.y2, kMainAttr, frame_chars);
-      std::string title = lex(509);
+      std::string title = lex(Lx::configuration);
       if (b.t.nconf > 0) title += letters(b.t, b.t.conf[b.t.cur].mask);
       put(kConfPane.y1, kConfPane.x1 + (39 - static_cast<int>(title.size())) / 2, title, kMainAttr);
       break;
@@ -183,14 +183,14 @@ void draw_conf_menu(LlaBench& b) {
 void init_var_pane(LlaBench& b) {
   mark_pane(b, kPaneVars, false);
   put(5, 5, std::string(20, ' '), kMainAttr);
-  put(5, 7, lex(506), kMainAttr);
-  const int w = static_cast<int>(std::strlen(lex(507)));
-  put(5, w < 10 ? 25 - w : 15, std::string(lex(507)).substr(0, 10), kMainAttr);
+  put(5, 7, lex(Lx::name_column), kMainAttr);
+  const int w = static_cast<int>(std::strlen(lex(Lx::categories_column)));
+  put(5, w < 10 ? 25 - w : 15, std::string(lex(Lx::categories_column)).substr(0, 10), kMainAttr);
   draw_conf_menu(b);
   char buf[21];
-  put(18, 5, make_string(buf, lex(497), 20, b.t.n), kMainAttr);
-  put(19, 5, make_string(buf, lex(499), 20, b.t.full.cells), kMainAttr);
-  put(20, 5, make_string(buf, lex(517), 20, b.t.full.nulls), kMainAttr);
+  put(18, 5, make_string(buf, lex(Lx::objects_count_label), 20, b.t.n), kMainAttr);
+  put(19, 5, make_string(buf, lex(Lx::cells), 20, b.t.full.cells), kMainAttr);
+  put(20, 5, make_string(buf, lex(Lx::empty_cells), 20, b.t.full.nulls), kMainAttr);
 }
 
 void draw_model(LlaBench& b) {
@@ -200,7 +200,7 @@ void draw_model(LlaBench& b) {
   const int cols = (kModelBox.x2 - kModelBox.x1 - 1) / width;
   TrackedArray<uint16_t> masks(static_cast<size_t>(t.nconf > 0 ? t.nconf : 1), "workconf", __LINE__);
   if (!masks) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   for (int i = 0; i < t.nconf; ++i) masks[i] = t.conf[i].mask;
@@ -220,7 +220,7 @@ void init_conf_pane(LlaBench& b) {
   for (int r = kConfPane.y1 + 1; r < kConfPane.y2; ++r) blank(r, kConfPane.x1 + 1, kConfPane.x2 - 1);
   mark_pane(b, kPaneConf, false);
   DrawFrame(kConfBox.x1, kConfBox.y1, kConfBox.x2, kConfBox.y2, kMainAttr, kSingleFrame);
-  put(kConfBox.y1 - 1, kConfBox.x1, lex(510), kMainAttr);
+  put(kConfBox.y1 - 1, kConfBox.x1, lex(Lx::effects), kMainAttr);
 }
 
 void show_curr_conf(LlaBench& b) {
@@ -233,16 +233,16 @@ void show_curr_conf(LlaBench& b) {
   LlaConf& c = t.conf[t.cur];
   char buf[36];
   const int cells = def1_conf_size(t, c);
-  put(15, 40, make_string(buf, lex(514), 35, cells), kMainAttr);
+  put(15, 40, make_string(buf, lex(Lx::cells_label), 35, cells), kMainAttr);
   if (cells < 0) {
     c.cells = 0;
-    warn1(lex(564), 100);
+    warn1(lex(Lx::configuration_is_too_large), 100);
   } else {
-    if (!c.obs && define_obs_conf(t, c) < 0) warn1(lex(16), 3);
-    put(16, 40, make_string(buf, lex(517), 35, c.obs ? c.nulls : -1), kMainAttr);
+    if (!c.obs && define_obs_conf(t, c) < 0) warn1(lex(Lx::no_memory), 3);
+    put(16, 40, make_string(buf, lex(Lx::empty_cells), 35, c.obs ? c.nulls : -1), kMainAttr);
   }
   if (def_effects(t, c.mask) < 0) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     t.neff = 0;
   }
   b.eff_first = 0;
@@ -271,7 +271,7 @@ int selectconf(LlaBench& b) {
   int result = kPaneMenu;
   for (;;) {
     draw_conf_menu(b);
-    online_help(lex(539));
+    online_help(lex(Lx::letter_or_ins_mark_variable));
     if (ifsmth(-1, " ") == 0) {
       if (IND4) break;
       if (lla_leave() == kLlaLeave) {
@@ -337,7 +337,7 @@ int selectconf(LlaBench& b) {
     if (toggle >= 0) {
       const uint16_t bit = static_cast<uint16_t>(1u << (t.m - 1 - toggle));
       if (!(b.marked & bit) && bitsum(b.marked) >= max_marks(t)) {
-        warn1(lex(537), hold);
+        warn1(lex(Lx::too_many_config_variables), hold);
       } else {
         b.marked ^= bit;
         if (CL == 0) b.bar = (b.bar + 1) % t.m;
@@ -358,7 +358,7 @@ int deleteconf(LlaBench& b) {
   int result = kPaneMenu;
   for (;;) {
     draw_model(b);
-    online_help(lex(563));
+    online_help(lex(Lx::arrows_move_del_delete_f7));
     if (ifsmth(-1, " ") == 0) {
       if (IND4) break;
       if (lla_leave() == kLlaLeave) {
@@ -412,7 +412,7 @@ int confconf(LlaBench& b) {
   int result = kPaneMenu;
   for (;;) {
     draw_effects(b);
-    online_help(lex(563));
+    online_help(lex(Lx::arrows_move_del_delete_f7));
     if (ifsmth(-1, " ") == 0) {
       if (IND4) break;
       if (lla_leave() == kLlaLeave) {

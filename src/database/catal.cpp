@@ -103,18 +103,18 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
   const int m = static_cast<int>(cand.size());
   auto too_few = [&]() {
     if (screen == 1) {
-      ref_warn(lex(39), 3);
+      ref_warn(lex(Lx::not_enough_suitable_variables), 3);
       return -1;
     }
     if (sub) {
-      warn1(lex(39), 4);
+      warn1(lex(Lx::not_enough_suitable_variables), 4);
       return -1;
     }
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return ifsmth(-1, " ") ? -1 : leave_code();
   };
   if (table && ((!f.any && m < f.w && !f.ask) || (f.any && m == 0))) {
-    copy_slot(names[0], lex(38));
+    copy_slot(names[0], lex(Lx::ready_made_table));
     return -2;
   }
   if (!table && m < f.min) return too_few();
@@ -143,14 +143,14 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
   std::vector<int> order;  // entries in marking order
   int top = 0, cur = 0;
   auto name_of = [&](int e) -> std::string {
-    return entries[static_cast<size_t>(e)] < 0 ? std::string(lex(38)) : std::string(V[entries[static_cast<size_t>(e)]]->name);
+    return entries[static_cast<size_t>(e)] < 0 ? std::string(lex(Lx::ready_made_table)) : std::string(V[entries[static_cast<size_t>(e)]]->name);
   };
   auto finish = [&](const std::vector<int>& chosen) {
     for (size_t i = 0; i < chosen.size(); ++i) copy_slot(names[i], name_of(chosen[i]).c_str());
     return static_cast<int>(chosen.size());
   };
   auto table_choice = [&]() {
-    copy_slot(names[0], lex(38));
+    copy_slot(names[0], lex(Lx::ready_made_table));
     return -2;
   };
   auto down = [&]() {
@@ -223,11 +223,11 @@ int catal_core(int screen, char (*names)[9], int wanted, int kind, const int* nu
       if (k == 0 && !f.ask && f.min <= 1) return finish({cur});
       if ((k > 0 && k >= f.min) || (f.upto && k >= 1)) return finish(order);
       if (screen == 1) {
-        ref_warn(lex(40), 3);
+        ref_warn(lex(Lx::too_few_variables_marked), 3);
       } else {
         unsigned char hint[160];
         std::memcpy(hint, SCR + 23 * 160, sizeof hint);
-        warn1(lex(40), 2);
+        warn1(lex(Lx::too_few_variables_marked), 2);
         if (!ifsmth(-1, " ")) return 0;
         std::memcpy(SCR + 23 * 160, hint, sizeof hint);
       }
@@ -290,7 +290,7 @@ int confirm(const char* first, const char* second) {
   fastText(std::string(first).substr(0, static_cast<size_t>(w)).c_str(), 12, e);
   fastText(std::string(second).substr(0, static_cast<size_t>(w)).c_str(), 13, e);
   wt();
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   int r = 0;
   do {
     r = select(0, 12, e, 13, e + w - 1, 12);

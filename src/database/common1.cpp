@@ -35,19 +35,19 @@ void free_vname(char* name) {
 
 int sinit(int k) {
   if (NV >= kMaxActive) {
-    warn(lex(409));
+    warn(lex(Lx::too_many_variables));
     return after_warning();
   }
   if (k < 0 || k > kMaxCats) k = kMaxCats;
   auto* v = static_cast<VARREF*>(_calloc(1, sizeof(VARREF), "common1", 428));
   if (!v) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return after_warning();
   }
   v->inf = static_cast<char*>(_calloc(2, 1, "common1", 435));
   if (!v->inf) {
     _free(v, "common1", 428);
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return after_warning();
   }
   free_vname(v->name);
@@ -68,13 +68,13 @@ int sinit(int k) {
       _free(v->U.Q.cnm, "common1", 471);
       _free(v->inf, "common1", 435);
       _free(v, "common1", 428);
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return after_warning();
     }
     for (int i = 0; i < k; ++i) std::snprintf(v->U.Q.cnm + 13 * i, 13, "M%d", i + 1);
     v->U.Q.grd = k;
-    std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(17));
-    std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(17));
+    std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
+    std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
     v->U.Q.ptr = nullptr;
   }
   V[NV] = v;
@@ -123,7 +123,7 @@ int zform(int* codes, const int* data, int* count, int n) {
       }
     if (found) continue;
     if (*count >= kMaxCats) {
-      warn(lex(42));
+      warn(lex(Lx::too_many_categories));
       return ifsmth(-1, " ") || IND4 ? -1 : 0;
     }
     codes[(*count)++] = x;

@@ -29,7 +29,7 @@ void new_regist(int index) {
   auto* grown = static_cast<int*>(_realloc(NEW_NUMBS, sizeof(int) * static_cast<size_t>(NEW + 1)));
   if (!grown) {
     // NEW stays as it is, so quitting still asks to save.
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   NEW_NUMBS = grown;
@@ -43,7 +43,7 @@ KeepClassVar keep_class_var(const NewClassVar& nv) {
     v->inf = inf;
     std::memcpy(v->inf, nv.note, len + 1);
   } else {
-    warn1(lex(48), 3);
+    warn1(lex(Lx::note_cannot_be_stored), 3);
   }
   if (nv.name) std::snprintf(v->name, 9, "%s", nv.name);
   v->nval = static_cast<unsigned>(NO);
@@ -112,16 +112,16 @@ int change_name(char* buffer, int row, int col) {
   std::snprintf(work, sizeof work, "%s", buffer);
   for (;;) {
     fastWrite(work, row, col, 0x17);
-    online_help(lex(45));
+    online_help(lex(Lx::type_name_up_to_8_letters));
     if (readwd(work, row, col, 8) != 1) return 0;
     const int other = searchname(work);
     if (!valid_varname(work)) {
-      warn1(lex(626), 3);
+      warn1(lex(Lx::invalid_character_in_name), 3);
       continue;
     }
     // Keeping the name being edited is no clash, even when buffer is a copy.
     if (other >= 0 && V[other]->name != buffer && std::strncmp(V[other]->name, buffer, 8) != 0) {
-      warn1(lex(46), 3);
+      warn1(lex(Lx::name_is_already_used), 3);
       continue;
     }
     std::snprintf(buffer, 9, "%s", work);
@@ -139,15 +139,15 @@ int changeref(int attr, int index) {
   clear_text_window(SCR, top, left, bottom, right);
   frame(top, left, bottom, right);
   for (;;) {
-    fastWrite(lex(163), top + 1, left + 2, attr);
-    fastWrite(v->name, top + 1, left + 3 + static_cast<int>(std::strlen(lex(163))), attr);
-    fastWrite(lex(503), top + 3, left + 2, attr);
-    online_help(lex(45));
+    fastWrite(lex(Lx::variable_name), top + 1, left + 2, attr);
+    fastWrite(v->name, top + 1, left + 3 + static_cast<int>(std::strlen(lex(Lx::variable_name))), attr);
+    fastWrite(lex(Lx::note), top + 3, left + 2, attr);
+    online_help(lex(Lx::type_name_up_to_8_letters));
     char name[9];
     std::snprintf(name, sizeof name, "%s", v->name);
-    if (!change_name(name, top + 1, left + 3 + static_cast<int>(std::strlen(lex(163))))) return 0;
+    if (!change_name(name, top + 1, left + 3 + static_cast<int>(std::strlen(lex(Lx::variable_name))))) return 0;
     std::snprintf(v->name, sizeof v->name, "%s", name);
-    online_help(lex(47));
+    online_help(lex(Lx::type_note_enter_accept_esc));
     const int key = stredit(&v->inf, top + 4, left + 2, right - 2);
     if (key == 0x011B) continue;  // Esc: back to the name
     break;
@@ -156,8 +156,8 @@ int changeref(int attr, int index) {
   // The category names: a list with at most six visible lines.
   const int k = v->U.Q.grd;
   const int lt = top + 6, visible = k < 6 ? k : 6;
-  fastWrite(lex(284), lt, left + 2, attr);
-  online_help(lex(49));
+  fastWrite(lex(Lx::categories_heading), lt, left + 2, attr);
+  online_help(lex(Lx::type_category_name_enter));
   int cur = 0, first = 0;
   for (;;) {
     for (int i = 0; i < visible; ++i) {
@@ -185,7 +185,7 @@ int changeref(int attr, int index) {
 
 void zerfreq(int row, int left, int right) {
   process();
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   int line = row + 1;
   auto report = [&](const std::string& text) {
     if (line > row + 20) {
@@ -204,7 +204,7 @@ void zerfreq(int row, int left, int right) {
     if (!data) {
       vals = TrackedArray<int>(v->nval, "common5", 590);
       if (!vals) {
-        warn1(lex(16), 3);
+        warn1(lex(Lx::no_memory), 3);
         continue;
       }
       clear_disk_failure();
@@ -219,7 +219,7 @@ void zerfreq(int row, int left, int right) {
     for (int h = v->U.Q.grd - 1; h >= 0; --h) {
       if (counts[static_cast<size_t>(h)] != 0) continue;
       if (!changed) report(std::string("\"") + v->name + "\"");
-      report(std::string(lex(24)) + (v->U.Q.cnm + 13 * h) + lex(104));
+      report(std::string(lex(Lx::category)) + (v->U.Q.cnm + 13 * h) + lex(Lx::is_empty_and_is_removed));
       const int k = v->U.Q.grd;
       std::memmove(v->U.Q.cnm + 13 * h, v->U.Q.cnm + 13 * (h + 1), static_cast<size_t>(13 * (k - h - 1)));
       std::memmove(v->U.Q.z + h, v->U.Q.z + h + 1, sizeof(int) * static_cast<size_t>(k - h - 1));
@@ -240,7 +240,7 @@ void zerfreq(int row, int left, int right) {
     }
     if (v->U.Q.grd == 0) {
       // Only after the user agrees: the variable may be new and unsaved.
-      std::string q = std::string("\"") + lex(25) + v->name + lex(26);
+      std::string q = std::string("\"") + lex(Lx::variable) + v->name + lex(Lx::has_no_values_left_removed);
       honatick(2);
       if (yes_no(q.c_str()) == 1) delete_var(d--);
     }
@@ -307,7 +307,7 @@ int elemstat(int index) {
 }
 
 int read_list(const char* list, const char* name) {
-  if (std::strcmp(list, lex(17)) == 0 && *lex(17)) return 0;
+  if (std::strcmp(list, lex(Lx::none)) == 0 && *lex(Lx::none)) return 0;
   const std::string l(list), nm(name);
   size_t start = 0;
   while (start <= l.size()) {
@@ -320,11 +320,11 @@ int read_list(const char* list, const char* name) {
 }
 
 int write_list(char* list, const char* name) {
-  if (*lex(17) && std::strcmp(list, lex(17)) == 0) list[0] = '\0';
+  if (*lex(Lx::none) && std::strcmp(list, lex(Lx::none)) == 0) list[0] = '\0';
   if (read_list(list, name)) return 0;
   const size_t len = std::strlen(list), add = std::strlen(name) + (len ? 1 : 0);
   if (len + add > static_cast<size_t>(kDepMax)) {
-    warn1(lex(245), 3);
+    warn1(lex(Lx::list_of_names_is_too_long), 3);
     return 0;
   }
   if (len) std::strcat(list, ",");

@@ -72,7 +72,7 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
           if (MET == Cmd::import_text) accept = true;
           break;
         case 0: break;  // a global key handled by ifsmth
-        default: warn1(lex(276), 2); break;
+        default: warn1(lex(Lx::key_not_allowed_here), 2); break;
       }
     } else if (c == key::kBackspace) {
       if (cursor > 0) {
@@ -83,7 +83,7 @@ int edit_field(std::string& text, int row, int col, int width, Filter filter, in
       }
     } else if (c >= 32 && c != 127) {
       if (filter == Filter::Digits && (c < '0' || c > '9')) {
-        warn1(lex(276), 2);
+        warn1(lex(Lx::key_not_allowed_here), 2);
         continue;
       }
       if (!touched) {
@@ -145,7 +145,7 @@ int readnum(int row, int col) {
     if (edit_field(text, row, col, 5, Filter::Digits) != 1) return kReadCancel;
     const long v = text.empty() ? 0 : std::strtol(text.c_str(), nullptr, 10);
     if (v <= 32767) return static_cast<int>(v);
-    warn1(lex(81), 2);
+    warn1(lex(Lx::invalid_number), 2);
     text.clear();
   }
 }
@@ -168,6 +168,6 @@ double readdub(char* buffer, int row, int col, int width) {
     errno = 0;
     const double x = chars_ok ? std::strtod(t, &end) : 0.0;
     if (chars_ok && end != t && *end == '\0' && errno != ERANGE && std::isfinite(x)) return x;
-    warn1(lex(276), 3);
+    warn1(lex(Lx::key_not_allowed_here), 3);
   }
 }

@@ -49,16 +49,16 @@ void delete_var(int index) {
 int delvar() {
   workarea_set();
   if (NV == 0 && !IND5) {
-    warn1(lex(39), 3);
+    warn1(lex(Lx::not_enough_suitable_variables), 3);
     return MET;
   }
   for (;;) {
     TrackedArray<char[9]> names(static_cast<size_t>(NV) + 1, "delvar", 60);
     if (!names) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return ifsmth(-1, " ") || IND4 ? Cmd::remove_variables : 0;
     }
-    online_help(lex(56));
+    online_help(lex(Lx::ins_mark_variable_enter_accept));
     const int saved_ind2 = IND2;
     IND2 = 1;  // the ready-made table is offered here
     const int r = catal(0, names.get(), 10000, 'g');
@@ -66,7 +66,7 @@ int delvar() {
     if (r == -1) return Cmd::remove_variables;
     if (r == 0) return 0;
     if (r == -2) {
-      if (NV == 0 && yes_no(lex(7)) != 1) return MET;
+      if (NV == 0 && yes_no(lex(Lx::delete_ready_made_table)) != 1) return MET;
       _free(MATR, "delvar", 0);
       _free(RNAMES, "delvar", 0);
       _free(CNAMES, "delvar", 0);
@@ -79,7 +79,7 @@ int delvar() {
     }
     process();
     for (int i = 0; i < r; ++i) delete_var(searchname(names[static_cast<size_t>(i)]));
-    warn1(lex(65), 2);
+    warn1(lex(Lx::done), 2);
     workarea_set();
     wt();
     return Cmd::remove_variables;

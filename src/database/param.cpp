@@ -41,7 +41,7 @@ int g_failed = 0;
 void read_failure(int var, int obj) {
   if (g_failed) return;
   g_failed = 1;
-  std::string t = std::string(lex(155)) + " " + lex(25) + V[var]->name + "\" " + lex(50) +
+  std::string t = std::string(lex(Lx::disk_file_error)) + " " + lex(Lx::variable) + V[var]->name + "\" " + lex(Lx::object) +
                   std::to_string(obj + 1);
   warn1(t.c_str(), 3);
 }
@@ -164,14 +164,14 @@ int over_struct(int var) {
   VARREF* v = V[var];
   auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
   if (!rec) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   new (rec) FileVar{native_path(var_path(v->name)), 0, 0, nullptr, 0, 0};
   FILE* f = pc::safe_name(v->name) ? std::fopen(rec->path.c_str(), "rb") : nullptr;
   if (!f) {
     free_filevar(rec);
-    warn1(lex(155), 3);
+    warn1(lex(Lx::disk_file_error), 3);
     return 0;
   }
   // Values held converted: doubles, or ints with room behind them for the
@@ -186,7 +186,7 @@ int over_struct(int var) {
   if (!rec->buffer) {
     std::fclose(f);
     free_filevar(rec);
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   // The file must still hold this variable: same kind, length and codes
@@ -206,7 +206,7 @@ int over_struct(int var) {
   std::fclose(f);
   if (!ok) {
     free_filevar(rec);
-    warn1(lex(155), 4);
+    warn1(lex(Lx::disk_file_error), 4);
     return 0;
   }
   rec->offset = h.offset;
@@ -218,7 +218,7 @@ int prep_read() {
   if (NV == 0) return 1;
   auto** table = static_cast<FileVar**>(_calloc(static_cast<size_t>(NV), sizeof(FileVar*), "param", 690));
   if (!table) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   FileVar** old = FV;
@@ -241,7 +241,7 @@ int varread(int var) {
   if (cont ? v->U.C.ptr != nullptr : v->U.Q.ptr != nullptr) return static_cast<int>(v->nval);
   void* arr = cont ? _malloc(v->nval * 8, "param", 587) : _malloc(v->nval * sizeof(int), "param", 602);
   if (!arr) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") ? -1 : 0;
   }
   clear_disk_failure();
@@ -288,10 +288,10 @@ int doverlay() {
   if (EACHREAD) {
     for (int i = 0; i < NV;) {
       process();
-      online_help(lex(41));
+      online_help(lex(Lx::reading_variables_into_memory));
       const int r = varread(i);
       if (r <= 0) {
-        const std::string quoted = std::string(lex(246)) + " \"" + V[i]->name + "\" ";
+        const std::string quoted = std::string(lex(Lx::variable_padded)) + " \"" + V[i]->name + "\" ";
         for (int k : {486, 487}) {
           warn((quoted + lex(k)).c_str());
           if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
@@ -300,7 +300,7 @@ int doverlay() {
         continue;
       }
       if (r != static_cast<int>(V[i]->nval)) {
-        warn((std::string(lex(20)) + V[i]->name).c_str());
+        warn((std::string(lex(Lx::fewer_values_than_expected_in)) + V[i]->name).c_str());
         ifsmth(-1, " ");
         return 0;
       }
@@ -316,7 +316,7 @@ int doverlay() {
     return MET;
   }
   if (NEW > 0) {
-    warn1(lex(466), 4);
+    warn1(lex(Lx::save_new_variables_first), 4);
     return MET;
   }
   if (prep_read()) {
@@ -399,18 +399,18 @@ void show_all(const Settings& s, const std::array<Field, kFields>& fields, size_
 
 void draw_screen() {
   workarea_set();
-  const std::string title = lex(471);
+  const std::string title = lex(Lx::iterative_methods);
   fastText(title.c_str(), 3, std::max(1, 41 - static_cast<int>(title.size()) / 2));
-  fastText(lex(481), 4, 5);
-  fastText(lex(482), 4, kTolCol);
+  fastText(lex(Lx::method), 4, 5);
+  fastText(lex(Lx::tolerance_iterations), 4, kTolCol);
   frame(kFirstRow - 1, 3, kFirstRow + kRows, 45);
   frame(kFirstRow - 1, 45, kFirstRow + kRows, 57);
   frame(kFirstRow - 1, 57, kFirstRow + kRows, 65);
   for (int r = 0; r < kRows; ++r) {
-    std::string label = std::string(lex(472 + r)).substr(0, 39);
+    std::string label = std::string(lex(Lx::correspondence_analysis, r)).substr(0, 39);
     fastText(label.c_str(), kFirstRow + r, 5);
   }
-  online_help(lex(483));
+  online_help(lex(Lx::tab_next_field_enter_store_esc));
 }
 
 // Parse the edited text of a field. true and the value when the whole
@@ -463,7 +463,7 @@ EditEnd edit_field(Settings& s, const Field& f) {
       return enter ? EditEnd::enter : EditEnd::tab;
     }
     // Any key, Esc too, takes the warning away and goes back to the field.
-    warn(lex(485));
+    warn(lex(Lx::value_out_of_range));
     if (!ifsmth(-1, " ") && !IND4) return EditEnd::out;
     first = 0;
     cursor = static_cast<int>(std::strlen(buf));

@@ -41,15 +41,15 @@ std::unique_ptr<SavedRect> layout() {
   set_window_attr(1, 1, 1, 80, 7, 1, 0);
   set_window_attr(2, 1, 24, 80, 0, 7, 0);
   set_window_attr(25, 1, 25, 80, 7, 1, 0);
-  centred(lex(55), 1);
+  centred(lex(Lx::information), 1);
   return saved;
 }
 
 const char* kind_text(const VARREF* v) {
   switch (v->scale[0]) {
-    case 'c': return lex(61);
-    case 'n': return lex(58);
-    default: return lex(59);  // ordinal, and "int" made by categorisation
+    case 'c': return lex(Lx::continuous);
+    case 'n': return lex(Lx::nominal);
+    default: return lex(Lx::ordinal);  // ordinal, and "int" made by categorisation
   }
 }
 
@@ -75,9 +75,9 @@ std::string category_line(const VARREF* v, int k) {
 void print_screen() {
   if (DUMP || is_printer()) {
     prscr(0);
-    ref_warn(lex(65), 2);
+    ref_warn(lex(Lx::done), 2);
   } else {
-    ref_warn(lex(100), 2);
+    ref_warn(lex(Lx::printer_is_not_ready), 2);
   }
 }
 
@@ -85,7 +85,7 @@ void print_screen() {
 
 void ref_help(const char* text) {
   set_window_attr(25, 1, 25, 7, 12, 1, 0);
-  fastText(lex(32), 25, 1);
+  fastText(lex(Lx::hint), 25, 1);
   set_window_attr(25, 8, 25, 80, 7, 1, 0);
   std::string t = std::string(text ? text : "").substr(0, 72);
   fastText(t.c_str(), 25, (72 - int(t.size())) / 2 + 8);
@@ -108,32 +108,32 @@ int ref(const char* name) {
     note.erase(0, line.size());
     fastText(line.c_str(), row, 1);
   }
-  std::string kind = std::string(lex(57)) + ": " + kind_text(v);
+  std::string kind = std::string(lex(Lx::kind)) + ": " + kind_text(v);
   fastText(kind.c_str(), 8, 5);
-  fastText((std::string(lex(62)) + std::to_string(v->nval)).c_str(), 9, 5);
-  fastText((std::string(lex(63)) + std::to_string(v->nmis)).c_str(), 10, 5);
+  fastText((std::string(lex(Lx::number_of_objects)) + std::to_string(v->nval)).c_str(), 9, 5);
+  fastText((std::string(lex(Lx::missing_values)) + std::to_string(v->nmis)).c_str(), 10, 5);
   std::vector<std::string> table;
   if (is_continuous(v)) {
-    fastText((std::string(lex(70)) + number(v->U.C.max, 6)).c_str(), 12, 30);
-    fastText((std::string(lex(71)) + number(v->U.C.min, 6)).c_str(), 13, 30);
-    fastText((std::string(lex(72)) + number(v->U.C.mean, 6)).c_str(), 14, 30);
-    fastText((std::string(lex(73)) + number(v->U.C.stdev, 6)).c_str(), 15, 30);
+    fastText((std::string(lex(Lx::maximum)) + number(v->U.C.max, 6)).c_str(), 12, 30);
+    fastText((std::string(lex(Lx::minimum)) + number(v->U.C.min, 6)).c_str(), 13, 30);
+    fastText((std::string(lex(Lx::mean)) + number(v->U.C.mean, 6)).c_str(), 14, 30);
+    fastText((std::string(lex(Lx::standard_deviation)) + number(v->U.C.stdev, 6)).c_str(), 15, 30);
   } else {
-    fastText((std::string(lex(165)) + std::to_string(v->U.Q.grd)).c_str(), 11, 5);
+    fastText((std::string(lex(Lx::number_of_categories)) + std::to_string(v->U.Q.grd)).c_str(), 11, 5);
     // The lists run to column 80 and no further: a longer one would wrap
     // over the next row's label.
     const auto to_80 = [](const char* text) { return std::string(text, strnlen(text, 51)); };
-    fastText(lex(66), 13, 5);
+    fastText(lex(Lx::dependent_on), 13, 5);
     fastText(to_80(v->U.Q.dep).c_str(), 13, 30);
-    fastText(lex(67), 14, 5);
+    fastText(lex(Lx::independent_of), 14, 5);
     fastText(to_80(v->U.Q.indep).c_str(), 14, 30);
-    fastText(lex(68), 16, 5);
+    fastText(lex(Lx::category_table_heading), 16, 5);
     for (int k = 0; k < v->U.Q.grd; ++k) table.push_back(category_line(v, k));
   }
   const int count = int(table.size());
   const int last = std::max(0, count - kTableRows);
-  std::string hint = std::string(lex(64)) + (count > kTableRows ? lex(69) : "") + ", F9-" +
-                     (DUMP ? lex(75) : lex(74)) + (several ? lex(76) : "");
+  std::string hint = std::string(lex(Lx::esc_return)) + (count > kTableRows ? lex(Lx::pgup_pgdn_categories) : "") + ", F9-" +
+                     (DUMP ? lex(Lx::print_to_file) : lex(Lx::print)) + (several ? lex(Lx::enter_next_variable) : "");
   ref_help(hint.c_str());
   int s = 0;
   for (;;) {
@@ -181,15 +181,15 @@ int f2() {
   {
     auto saved = layout();
     if (NV == 0) {
-      ref_warn(lex(39), 4);
+      ref_warn(lex(Lx::not_enough_suitable_variables), 4);
       return 1;
     }
     names = TrackedArray<char[9]>(size_t(NV), "ref", __LINE__);
     if (!names) {
-      ref_warn(lex(16), 4);
+      ref_warn(lex(Lx::no_memory), 4);
       return 1;
     }
-    ref_help(lex(56));
+    ref_help(lex(Lx::ins_mark_variable_enter_accept));
     chosen = catal(1, names.get(), 2001, 'g');
     if (chosen == 0) return 0;
     if (chosen < 0) return 1;
@@ -213,19 +213,19 @@ int oref() {
   } clear;
   auto saved = layout();
   set_window_attr(2, 1, 2, 80, 7, 1, 0);
-  centred(lex(77), 2);
+  centred(lex(Lx::object_values), 2);
   if (NV == 0) {
-    ref_warn(lex(39), 4);
+    ref_warn(lex(Lx::not_enough_suitable_variables), 4);
     return 0;
   }
   TrackedArray<char[9]> names(5, "ref", __LINE__);
   if (!names) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") || IND4 ? 1 : 0;
   }
   for (;;) {
     set_window_attr(3, 1, 24, 80, 0, 7, 0);
-    ref_help(lex(78));
+    ref_help(lex(Lx::choose_up_to_5_variables_enter));
     int k = catal(1, names.get(), 1005, 'g');
     if (k == 0) return IND4 ? 1 : 0;
     if (k < 0) return 1;
@@ -238,7 +238,7 @@ int oref() {
     bool same = true;
     for (int v : vars) same = same && int(V[v]->nval) == NO;
     if (!same) {
-      ref_warn(lex(80), 4);
+      ref_warn(lex(Lx::variables_differ_in_number), 4);
       continue;
     }
     const int n = int(vars.size());
@@ -250,7 +250,7 @@ int oref() {
       frame(5, f + 7 + 13 * i, 24, f + 7 + 13 * (i + 1));
       fastText(V[vars[size_t(i)]]->name, 4, f + 9 + 13 * i);
     }
-    ref_help(lex(79));
+    ref_help(lex(Lx::type_object_number_enter_show));
     for (int row = 6; row <= 23; ++row) {
       std::string typed;
       for (;;) {
@@ -280,12 +280,12 @@ int oref() {
         if (c != key::kEnter || typed.empty()) continue;
         long obj = std::strtol(typed.c_str(), nullptr, 10);
         if (obj > 32767) {
-          ref_warn(lex(81), 2);
+          ref_warn(lex(Lx::invalid_number), 2);
           typed.clear();
           continue;
         }
         if (obj < 1 || obj > NO) {
-          ref_warn(lex(81), 4);
+          ref_warn(lex(Lx::invalid_number), 4);
           typed.clear();
           continue;
         }
@@ -295,10 +295,10 @@ int oref() {
           std::string text;
           if (is_continuous(v)) {
             double x = get_dval(var, int(obj - 1));
-            text = x == DMISVAL ? lex(82) : number(x, 8);
+            text = x == DMISVAL ? lex(Lx::missing) : number(x, 8);
           } else {
             int x = get_ival(var, int(obj - 1));
-            if (x == IMISVAL || x < 0 || x >= v->U.Q.grd) text = lex(82);
+            if (x == IMISVAL || x < 0 || x >= v->U.Q.grd) text = lex(Lx::missing);
             else text = std::string(v->U.Q.cnm + 13 * x, strnlen(v->U.Q.cnm + 13 * x, 12));
           }
           text.resize(12, ' ');

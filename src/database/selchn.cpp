@@ -28,11 +28,11 @@ int dummycat(int a, int b) {
     if (std::find(va->U.Q.z, va->U.Q.z + ga, vb->U.Q.z[j]) == va->U.Q.z + ga) ++missing;
   if (missing == 0) return 1;
   if (WRN) {
-    warn((std::string(lex(97)) + va->name + "\"").c_str());
+    warn((std::string(lex(Lx::categories_are_added_to)) + va->name + "\"").c_str());
     if (!ifsmth(-1, " ") && !IND4) return 0;
   }
   process();
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   const int gn = ga + missing;
   TrackedArray<int> z(static_cast<size_t>(gn), "selchn", 40);
   TrackedArray<double> fr(static_cast<size_t>(gn), "selchn", 41);
@@ -41,7 +41,7 @@ int dummycat(int a, int b) {
   const bool on_disk = va->U.Q.ptr == nullptr;
   if (z && fr && cnm && on_disk) vals = TrackedArray<int>(va->nval, "selchn", 44);
   if (!z || !fr || !cnm || (on_disk && !vals)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") ? -1 : 0;
   }
   int* data = va->U.Q.ptr;
@@ -89,7 +89,7 @@ int dummycat(int a, int b) {
 int selct_chain(int* count, int* numbers) {
   TrackedArray<char[9]> slots(static_cast<size_t>(NV) + 1, "selchn", 100);
   if (!slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") ? -1 : 0;
   }
   const int w = *count == 2 ? 2002 : *count == 3 ? 3 : 2003;
@@ -97,28 +97,28 @@ int selct_chain(int* count, int* numbers) {
   // Too few category variables for a chain: say what a chain is (the
   // ready-made table, when there is one, is still offered by catal).
   if (nql() < need && !(IND2 && IND5)) {
-    warn(lex(need == 2 ? 675 : 674));
+    warn(lex(need == 2 ? Lx::need_chain_of_two : Lx::need_chain_of_three));
     if (ifsmth(-1, "chain")) return -1;
     return IND4 ? -1 : 0;
   }
   for (;;) {
-    online_help(lex(94));
+    online_help(lex(Lx::choose_variables_of_chain));
     int r = catal(0, slots.get(), -w, 'q');
     if (r == 0 || r == -1 || r == -2) return r;
     if (r < need) {
-      warn1(lex(40), 3);
+      warn1(lex(Lx::too_few_variables_marked), 3);
       continue;
     }
     if (MET == Cmd::trajectories && r > 15) r = 15;
     for (int i = 0; i < r; ++i) numbers[i] = searchname(slots[static_cast<size_t>(i)]);
     process();
-    online_help(lex(23));
+    online_help(lex(Lx::please_wait));
     const unsigned nval = V[numbers[0]]->nval;
     bool same = true;
     for (int i = 1; i < r && same; ++i) {
       if (V[numbers[i]]->nval != nval) {
         same = false;
-        warn((std::string(lex(95)) + V[numbers[i]]->name + "\"").c_str());
+        warn((std::string(lex(Lx::different_number_of_objects_in)) + V[numbers[i]]->name + "\"").c_str());
         if (!ifsmth(-1, " ") && !IND4) return 0;
       }
     }

@@ -42,7 +42,7 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     set_window_attr(4, 19, 6, 61, 7, 1, 0);
     clear_text_window(SCR, 4, 19, 6, 61);
     frame(4, 19, 6, 61);
-    const char* label = lex(28);
+    const char* label = lex(Lx::path);
     const int llen = static_cast<int>(std::strlen(label));
     fastText(label, 5, 21);
     int width = 38 - llen;
@@ -65,13 +65,13 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     // apart). The import, export and table directories are free.
     const bool database = works_on_database(MET);
     if (database && EACHREAD && NV > 0 && p != PATHSD && !star && !f5) {
-      warn(lex(27));
+      warn(lex(Lx::data_are_read_from_disk_path));
       if (!ifsmth(-1, " ")) return 0;
       continue;
     }
     if (!star && !f5) {
       if (p.size() >= 78) {
-        warn1(lex(678), 3);
+        warn1(lex(Lx::path_too_long), 3);
         continue;
       }
       std::snprintf(path, 80, "%s", p.c_str());
@@ -84,13 +84,13 @@ int setpath(char* path, int* count, char (*selection)[13]) {
     }
     if (star) p.pop_back();  // the pattern replaces the trailing "*"
     if (p.size() >= 4 && p.substr(p.size() - 4).find('.') != std::string::npos) {
-      warn1(lex(543), 3);
+      warn1(lex(Lx::no_variable_files_found), 3);
       continue;
     }
     while (!p.empty() && (p.back() == '/' || p.back() == '\\')) p.pop_back();
     std::string pattern = (p.empty() ? std::string(".") : p) + "/*.tvd";
     if (pattern.size() >= 80) {
-      warn1(lex(678), 3);
+      warn1(lex(Lx::path_too_long), 3);
       continue;
     }
     char pbuf[80];
@@ -104,6 +104,6 @@ int setpath(char* path, int* count, char (*selection)[13]) {
       return 1;
     }
     if (r == 0 && !IND4) return 0;
-    if (r < 0) warn1(lex(155), 2);
+    if (r < 0) warn1(lex(Lx::disk_file_error), 2);
   }
 }

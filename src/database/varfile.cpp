@@ -294,7 +294,7 @@ int catread(char (*slots)[kCatSlot]) {
     ++n;
   }
   std::fclose(f);
-  if (damaged) warn1((std::string(lex(155)) + " \"CAT.CAT\"").c_str(), 3);
+  if (damaged) warn1((std::string(lex(Lx::disk_file_error)) + " \"CAT.CAT\"").c_str(), 3);
   return n;
 }
 
@@ -365,20 +365,20 @@ int newvar_in_overlay() {
   VARREF* v = V[NV];
   auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV + 1)));
   if (!grown) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   FV = grown;
   FV[NV] = nullptr;
   if (!pc::safe_name(v->name)) {
-    warn1(lex(155), 3);
+    warn1(lex(Lx::disk_file_error), 3);
     return 0;
   }
   pc::AtomicFile af;
   FILE* f = af.open(var_path(v->name), true);
   long offset = 0;
   if (!f || !tvd_write(f, v, nullptr, &offset) || !af.commit()) {
-    warn1(lex(155), 3);
+    warn1(lex(Lx::disk_file_error), 3);
     return 0;
   }
   auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
@@ -392,7 +392,7 @@ int newvar_in_overlay() {
   }
   if (!rec || !buf) {
     _free(rec, "param", 714);
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   new (rec) FileVar{var_path(v->name), offset, 0, buf, capacity, 0};
@@ -409,7 +409,7 @@ int changevar_in_overlay(int index) {
   FILE* f = af.open(var_path(v->name), true);
   long offset = 0;
   if (!f || !tvd_write(f, v, nullptr, &offset) || !af.commit()) {
-    warn1(lex(155), 3);
+    warn1(lex(Lx::disk_file_error), 3);
     return 0;
   }
   if (FV && FV[index]) {

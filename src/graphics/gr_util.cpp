@@ -50,7 +50,7 @@ struct SavedSettings {
 class ProgressNote {
  public:
   explicit ProgressNote(int y2) {
-    std::string note = std::string(" ") + lex(33) + " ... ";
+    std::string note = std::string(" ") + lex(Lx::working) + " ... ";
     SavedSettings keep;
     if (setFont(font2) != 0) return;
     settextjustify(LEFT_TEXT, TOP_TEXT);
@@ -111,7 +111,7 @@ void to_printer(bool chart3d, int x1, int y1, int x2, int y2) {
     }
     rc = PostDevice();
   }
-  if (rc == 9) warn1(lex(100), 4);
+  if (rc == 9) warn1(lex(Lx::printer_is_not_ready), 4);
 }
 
 bool ieq_prefix(const std::string& s, const char* prefix) {
@@ -242,7 +242,7 @@ std::string print_file_dir() {
 }
 
 std::string help_with_save(const char* help, int limit) {
-  const std::string h = help ? help : "", key = lex(661);
+  const std::string h = help ? help : "", key = lex(Lx::f12_png);
   if (h.empty()) return key;
   if (limit <= 0 || h.size() + 2 + key.size() <= size_t(limit)) return h + ", " + key;
   // A crowded bar takes the key in its own short form: no blanks.
@@ -260,14 +260,14 @@ void save_picture() {
   const std::string name = next_capture_name(dir, ".png");
   std::string path = dir == "." ? name : dir + (dir.back() == '/' || dir.back() == '\\' ? "" : "/") + name;
   if (!pc::write_png_file(path, f->pixels, f->width, f->height, f->palette)) {
-    warn1(lex(18), 4);
+    warn1(lex(Lx::file_cannot_be_opened), 4);
     return;
   }
   if (dir == ".") {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + name;
   }
-  warn1((std::string(lex(662)) + " " + path).c_str(), 4);
+  warn1((std::string(lex(Lx::picture_is_saved_in)) + " " + path).c_str(), 4);
 }
 
 bool write_pcx(const std::string& path, int x1, int y1, int x2, int y2) {
@@ -310,15 +310,15 @@ bool write_pcx(const std::string& path, int x1, int y1, int x2, int y2) {
 }
 
 void print(int x1, int y1, int x2, int y2) {
-  if (!DUMP && !is_printer()) { warn1(lex(100), 4); return; }
-  if (DUMP) { warn1(lex(211), 4); return; }
+  if (!DUMP && !is_printer()) { warn1(lex(Lx::printer_is_not_ready), 4); return; }
+  if (DUMP) { warn1(lex(Lx::graphics_cannot_be_printed), 4); return; }
   to_printer(false, x1, y1, x2, y2);
 }
 
 // With printing into a file on, the chart goes into the next aqualN.pcx of
 // the current directory.
 void print3dh(int x1, int y1, int x2, int y2) {
-  if (!DUMP && !is_printer()) { warn1(lex(100), 4); return; }
+  if (!DUMP && !is_printer()) { warn1(lex(Lx::printer_is_not_ready), 4); return; }
   if (!DUMP) { to_printer(true, x1, y1, x2, y2); return; }
   std::string name = next_capture_name(".");
   bool ok;
@@ -326,5 +326,5 @@ void print3dh(int x1, int y1, int x2, int y2) {
     ProgressNote note(y2);
     ok = write_pcx(name, x1, y1, x2, y2);
   }
-  if (!ok) warn1(lex(18), 4);
+  if (!ok) warn1(lex(Lx::file_cannot_be_opened), 4);
 }

@@ -143,7 +143,7 @@ void draw_chart(Chart& c) {
   cleardevice();
   out_titl(c.title, c.col(15), 0);
   const int fw = (devmax_x - 16 * w1) / 3;
-  const int labels[3] = {129, 128, 639};
+  const Lx labels[3] = {Lx::row, Lx::column, Lx::value};
   const int longest[3] = {longest_name(c.rownames, c.R), longest_name(c.colnames, c.K), 8};
   for (int i = 0; i < 3; ++i) {
     c.fields[i] = {4 * w1 + i * (fw + 4 * w1), L.stripy, fw, L.striph};
@@ -151,8 +151,8 @@ void draw_chart(Chart& c) {
     out_const(c.fields[i], lex(labels[i]), c.chars[i], 0, c.col(7), c.col(7));
     c.shown[i].assign(1, '\x01');  // nothing shown yet
   }
-  out_helpline(help_with_save(lex(230), helpline_chars()).c_str(), c.col(7), 0);
-  if (out_vert(c.scalecaption, c.col(7), 0) != 0) wrn_prn(lex(218), 3);
+  out_helpline(help_with_save(lex(Lx::arrows_choose_pillar_thickness), helpline_chars()).c_str(), c.col(7), 0);
+  if (out_vert(c.scalecaption, c.col(7), 0) != 0) wrn_prn(lex(Lx::threshold_cannot_separate), 3);
 
   // Floor, left and back walls, and the band for the row names.
   const int namew = c.namelen * w1;
@@ -287,7 +287,7 @@ Hist3dLayout hist3d_layout(int R, int K, int namelen, int thickness) {
 int hist3d(const double* values, int R, int K, const char* rownames, const char* colnames, const char* title,
            const char* rowcaption, const char* colcaption, const char* scalecaption) {
   if (!values || R < 1 || R > 10 || K < 2 || K > 35) {
-    warn1(lex(42), 3);
+    warn1(lex(Lx::too_many_categories), 3);
     return -1;
   }
   IND4 = 0;
@@ -304,14 +304,14 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
   bool positive = false;
   for (int k = 0; k < R * K; ++k) {
     if (values[k] < 0) {
-      warn1(lex(294), 3);
+      warn1(lex(Lx::table_holds_negative_value), 3);
       return -1;
     }
     if (values[k] > 0) positive = true;
     c.max = std::max(c.max, values[k]);
   }
   if (!positive) {
-    warn1(lex(377), 3);
+    warn1(lex(Lx::table_has_no_positive_value), 3);
     return -1;
   }
   for (int i = 0; i < R; ++i) c.namelen = std::max(c.namelen, int(field_name(rownames, i).size()));
@@ -319,7 +319,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
   devmax_y = graph::ymax;
   c.L = hist3d_layout(R, K, c.namelen, c.thickness);
   if (!c.L.fits) {
-    warn1(lex(42), 3);
+    warn1(lex(Lx::too_many_categories), 3);
     return -1;
   }
   if (!open_graphics(c)) return -1;
@@ -332,7 +332,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
   } release{c};
   if (!allocate_under(c)) {
     closegraph();
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   draw_chart(c);
@@ -369,8 +369,8 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
         case key::kF1: {                                        // F1
           closegraph();
           int h = help("3DChart");
-          if (h == -3) warn1(lex(16), 2);
-          else if (h < 0) warn1(lex(35), 2);
+          if (h == -3) warn1(lex(Lx::no_memory), 2);
+          else if (h < 0) warn1(lex(Lx::help_is_not_available), 2);
           if (!open_graphics(c)) return -1;
           redraw = true;
           break;
@@ -397,7 +397,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
       c.L = hist3d_layout(R, K, c.namelen, c.thickness);
       if (!allocate_under(c)) {
         closegraph();
-        warn1(lex(16), 3);
+        warn1(lex(Lx::no_memory), 3);
         return -1;
       }
       draw_chart(c);

@@ -652,7 +652,7 @@ int move_marker(int x, int y, const char* text, int colour) {
       return 1;
     }
     if (CL == 0 && CH == key::kF10) {  // F10: leave the chart?
-      if (graph_yes_no(lex(518)) == 1) return 0;
+      if (graph_yes_no(lex(Lx::do_you_want_to_leave)) == 1) return 0;
     } else if (marker_direction(CL, CH, sx, sy, digit)) {
       step_marker(cx, cy, sx, sy, digit || shifted, fine, wide);
     }
@@ -666,8 +666,8 @@ int graph_yes_no(const char* question) {
   const char* q = question ? question : "";
   const int w2 = font2.width > 0 ? font2.width : 8, h2 = font2.height > 0 ? font2.height : 8;
   const int maxx = getmaxx(), maxy = getmaxy();
-  const char* yes = lex(577);
-  const char* no = lex(578);
+  const char* yes = lex(Lx::yes_capital);
+  const char* no = lex(Lx::no_capital);
   const int Y = text_len(yes), N = text_len(no), Q = text_len(q);
   const int K = 2 * Y + N + 2;
   int yx, nx, qx, bx, bw;

@@ -282,7 +282,7 @@ bool build_screen(Poly& p) {
   bar(0, 0, devmax_x, devmax_y);
   out_titl(p.title, p.col(7), 0);
   const int W = (devmax_x - 20 * w1) / 3;
-  const int labels[3] = {638, 640, 639};
+  const Lx labels[3] = {Lx::row_2, Lx::column_2, Lx::value};
   const int longest[3] = {longest_name(p.rownames, p.b), longest_name(p.colnames, p.c), 8};
   for (int k = 0; k < 3; ++k) {
     p.fields[k] = {4 * w1 + k * (W + 4 * w1), 2 * h2 - h1 / 2 - 1, W, h1 + 2};
@@ -290,23 +290,23 @@ bool build_screen(Poly& p) {
     out_const(p.fields[k], lex(labels[k]), p.chars[k], 0, p.col(7), p.col(7));
   }
   out_helpline(help_with_save(p.helptext, helpline_chars()).c_str(), p.col(7), 0);
-  if (out_24line(p.bcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
-  if (out_vert(p.vcaption, p.col(7), 0) != 0) wrn_prn(lex(436), 3);
+  if (out_24line(p.bcaption, p.col(7), 0) != 0) wrn_prn(lex(Lx::chart_does_not_fit_screen), 3);
+  if (out_vert(p.vcaption, p.col(7), 0) != 0) wrn_prn(lex(Lx::chart_does_not_fit_screen), 3);
   int count = p.c, step = 0;
   if (out_colnames(p.colnames, &count, &step, p.indices, p.col(7), 0) != 0) {
-    wrn_prn(lex(436), 3);
+    wrn_prn(lex(Lx::chart_does_not_fit_screen), 3);
     count = 0;
   }
   min_max_arr(p.v, p.b * p.c, &p.min, &p.max);
   if (p.min == p.max) {
     closegraph();
-    warn1(lex(460), 3);
+    warn1(lex(Lx::all_values_are_equal_nothing), 3);
     return false;
   }
   out_vertnums(p.min, p.max, count, step, p.col(7), 0);
   if (plot_rect.left >= plot_rect.right || plot_rect.top + 50 >= plot_rect.bottom) {
     closegraph();
-    warn1(lex(436), 3);
+    warn1(lex(Lx::chart_does_not_fit_screen), 3);
     return false;
   }
   for (int j = 0; j < p.b; ++j) draw_polygon(p, j, p.col(3));
@@ -318,14 +318,14 @@ bool build_screen(Poly& p) {
 int poligons(const double* values, int b, int c, const char* rownames, const char* colnames, const char* title,
              const char* helptext, const char* verticalcaption, const char* bottomcaption) {
   if (!values || b < 1 || b > 10 || c < 2 || c > 350) {
-    warn1(lex(485), 3);
+    warn1(lex(Lx::value_out_of_range), 3);
     return -1;
   }
   IND4 = 0;
   TrackedArray<int> pts(size_t(2 * c), "tavopoly", __LINE__);
   TrackedArray<int> indices(size_t(c), "tavopoly", __LINE__);
   if (!pts || !indices) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   Poly p;
@@ -406,9 +406,9 @@ int poligons(const double* values, int b, int c, const char* rownames, const cha
       case key::kF1: {                                         // F1
         closegraph();
         const int h = help("polygons");
-        if (h == -3) warn1(lex(16), 3);
-        else if (h == -2) warn1(lex(36), 3);
-        else if (h == -1) warn1(lex(35), 3);
+        if (h == -3) warn1(lex(Lx::no_memory), 3);
+        else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+        else if (h == -1) warn1(lex(Lx::help_is_not_available), 3);
         if (!build_screen(p)) return -1;
         cursor_on = false;
         shown_row = shown_col = drawn = -1;

@@ -89,7 +89,7 @@ void draw_axis(const HistChart& c, const Geometry& g) {
     outtextxy(g.x0 - 7, y, buf);
   }
   settextjustify(LEFT_TEXT, BOTTOM_TEXT);
-  outText(graph::message, LEFT_TEXT, lex(mode == 1 ? 189 : mode == 2 ? 191 : 190));
+  outText(graph::message, LEFT_TEXT, lex(mode == 1 ? Lx::counts : mode == 2 ? Lx::percent_of_total : Lx::proportions));
 }
 
 void draw_bars(const HistChart& c, const Geometry& g, int i) {
@@ -133,7 +133,7 @@ void draw_names(const HistChart& c, const Geometry& g) {
     outText(histNames, LEFT_TEXT, lo);
     outText(histNames, RIGHT_TEXT, hi);
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s %i", lex(608), c.k);
+    std::snprintf(buf, sizeof buf, "%s %i", lex(Lx::classes), c.k);
     outText(histNames, CENTER_TEXT, buf);
     return;
   }
@@ -201,10 +201,10 @@ void curve_moments(const HistChart& c, double* m, double* s) {
 void draw_hist(const HistChart& c) {
   setfillstyle(SOLID_FILL, 0);
   bar(0, 0, devmax_x, devmax_y);
-  outHead(lex(404));
-  std::string help1 = std::string(lex(598)) + lex(64) + lex(c.nvar == 1 ? 599 : 600);
+  outHead(lex(Lx::histogram));
+  std::string help1 = std::string(lex(Lx::f4_range_f5_scale_f9_print)) + lex(Lx::esc_return) + lex(c.nvar == 1 ? Lx::f8_keep_as_variable : Lx::tab_other_variable_in_front);
   outHelp(CENTER_TEXT, help1.c_str());
-  const int second = c.v[0].cont && c.nvar == 1 ? 601 : c.nvar == 1 ? 602 : 603;
+  const Lx second = c.v[0].cont && c.nvar == 1 ? Lx::fewer_or_more_classes_hint : c.nvar == 1 ? Lx::f7_normal_curve_tab_order : Lx::tab_other_variable_front_2;
   setFont(font1);
   setcolor(helpColor);
   outText(histHelp, CENTER_TEXT, help_with_save(lex(second), (graph::xmax + 1) / std::max(1, font1.width)).c_str());
@@ -219,7 +219,7 @@ void draw_hist(const HistChart& c) {
     }
   } else if (!c.v[0].cont) {
     setcolor(textColor);
-    outText(graph::message, RIGHT_TEXT, lex(604 + (c.orders_done ? c.order_mode : 0)));
+    outText(graph::message, RIGHT_TEXT, lex(Lx::order_as_coded, (c.orders_done ? c.order_mode : 0)));
   }
   for (int i = 0; i < c.nvar; ++i)
     if (i != c.front) draw_bars(c, g, i);

@@ -47,8 +47,8 @@ VARREF* new_descriptor(const char* name, bool cont, int k, const std::string& no
   v->U.Q.freq = static_cast<double*>(_calloc(k, sizeof(double), "grvar", __LINE__));
   v->U.Q.z = static_cast<int*>(_calloc(k, sizeof(int), "grvar", __LINE__));
   v->U.Q.cnm = static_cast<char*>(_calloc(k, 13, "grvar", __LINE__));
-  std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(17));
-  std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(17));
+  std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
+  std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
   return v;
 }
 
@@ -79,7 +79,7 @@ int maincred(const HistChart& c, const char* name) {
   VARREF* v = nullptr;
   if (h.cont) {
     // The classes as an ordinal variable, M1 the lowest.
-    v = new_descriptor(name, false, k, std::string(lex(615)) + from);
+    v = new_descriptor(name, false, k, std::string(lex(Lx::classes_of_continuous_variable)) + from);
     if (!v || !v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
       drop(v);
       return 3;
@@ -108,7 +108,7 @@ int maincred(const HistChart& c, const char* name) {
       // Normal scores of the positions.
       double m, s;
       curve_moments(c, &m, &s);
-      v = new_descriptor(name, true, 0, std::string(lex(616)) + from);
+      v = new_descriptor(name, true, 0, std::string(lex(Lx::normal_scores_of_categories)) + from);
       if (!v) return 3;
       v->U.C.ptr = static_cast<double*>(_calloc(std::max(nobj, 1), sizeof(double), "grvar", __LINE__));
       if (!v->U.C.ptr) {
@@ -146,7 +146,7 @@ int maincred(const HistChart& c, const char* name) {
       v->U.C.stdev = q > 0 && div > 0 ? std::sqrt(q / div) : 0;
     } else {
       // The categories in the shown order.
-      v = new_descriptor(name, false, k, std::string(lex(617)) + from);
+      v = new_descriptor(name, false, k, std::string(lex(Lx::categories_in_new_order)) + from);
       if (!v || !v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
         drop(v);
         return 3;

@@ -20,7 +20,7 @@ int hist() {
   int code = Cmd::histograms;
   for (;;) {
     workarea_set();
-    online_help(lex(1));
+    online_help(lex(Lx::choose_histogram_variables));
     const int k = catal(0, names, 1002, 'g');
     if (k == 0) {
       code = 0;
@@ -39,9 +39,9 @@ int hist() {
     menu(2);
     if (!shown) {
       const int e = gethisterr();
-      if (e == 1 || e == 2) warn1(lex(16), 3);
-      else if (e == 10) warn1(lex(443), 3);
-      else if (e == 11) warn1(lex(203), 3);
+      if (e == 1 || e == 2) warn1(lex(Lx::no_memory), 3);
+      else if (e == 10) warn1(lex(Lx::too_few_objects), 3);
+      else if (e == 11) warn1(lex(Lx::numbers_of_categories_differ), 3);
     } else if (!IND4) {
       // F10 or Alt-X in the display.
       code = 0;

@@ -55,8 +55,8 @@ void show_nt(const HistChart& c) {
   if (stat >= 0) ftoa(stat, 6, a);
   if (p >= 0) ftoa(p, 6, b);
   char df[96];
-  std::snprintf(df, sizeof df, "%s %i", lex(620), k - 1);
-  const std::string lines[5] = {lex(618), std::string(lex(619)) + " " + a, df, std::string(lex(621)) + " " + b,
+  std::snprintf(df, sizeof df, "%s %i", lex(Lx::degrees_of_freedom_label), k - 1);
+  const std::string lines[5] = {lex(Lx::normality_test), std::string(lex(Lx::chi_square_label)) + " " + a, df, std::string(lex(Lx::significance)) + " " + b,
                                 lex(verdict)};
   const GraphArea* rows[5] = {&histHead, &histStat, &histLink, &histErr, &histRes};
   for (int i = 0; i < 5; ++i) {
@@ -120,9 +120,9 @@ bool ask_name(char* name) {
 Action help_key() {
   closegraph();
   const int h = help("20");
-  if (h == -3) warn1(lex(16), 3);
-  else if (h == -2) warn1(lex(36), 3);
-  else if (h == -1) warn1(lex(35), 3);
+  if (h == -3) warn1(lex(Lx::no_memory), 3);
+  else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+  else if (h == -1) warn1(lex(Lx::help_is_not_available), 3);
   return kReopen;
 }
 

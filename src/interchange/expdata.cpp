@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kLexExtension = 672;
+constexpr Lx kLexExtension = Lx::file_name_must_end_in_csv_sav;
 
 bool has_ext(const std::string& path, const char* ext) {
   const size_t n = std::strlen(ext);
@@ -69,14 +69,14 @@ DataColumn column_of(int index) {
 int export_data(int code) {
   workarea_set();
   if (NV == 0) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     ifsmth(-1, "data");
     return code;
   }
-  online_help(lex(145));
+  online_help(lex(Lx::choose_variables_to_save_enter));
   TrackedArray<char[9]> names(static_cast<size_t>(NV), "expdata", __LINE__);
   if (!names) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return code;
   }
@@ -89,7 +89,7 @@ int export_data(int code) {
     const int v = searchname(names[static_cast<size_t>(i)]);
     if (v < 0) continue;
     if (objects >= 0 && static_cast<int>(V[v]->nval) != objects) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       return ifsmth(-1, " ") ? code : 0;
     }
     objects = static_cast<int>(V[v]->nval);
@@ -117,26 +117,26 @@ int export_data(int code) {
   if (csv && any_category) {
     // Category codes or names, as the text export asks.
     workarea_set();
-    const int w = static_cast<int>(std::max(std::strlen(lex(44)), std::strlen(lex(226))));
+    const int w = static_cast<int>(std::max(std::strlen(lex(Lx::category_codes)), std::strlen(lex(Lx::category_names))));
     const int left = (80 - w) / 2 - 1, right = left + w + 3;
     set_window_attr(7, left, 10, right, 0, 7, 0);
     frame(7, left, 10, right);
-    fastText(lex(44), 8, left + 2);
-    fastText(lex(226), 9, left + 2);
-    online_help(lex(0));
+    fastText(lex(Lx::category_codes), 8, left + 2);
+    fastText(lex(Lx::category_names), 9, left + 2);
+    online_help(lex(Lx::up_down_choose_esc_back));
     const int row = select(1, 8, left + 1, 9, right - 1, 9);
     if (row == 0) return IND4 ? code : 0;
     codes = row == 8;
   }
   workarea_set();
-  online_help(lex(146));
+  online_help(lex(Lx::writing_file_esc_stop));
   const std::string error = csv ? csv_write_file(native(file), cols, objects, codes)
                                 : rstat_write_file(native(file), cols, objects);
   if (!error.empty()) {
-    warn((std::string(lex(93)) + ": " + error).c_str());
+    warn((std::string(lex(Lx::write_error_output)) + ": " + error).c_str());
     return ifsmth(-1, "57") ? code : 0;
   }
-  warn1(lex(65), 2);
+  warn1(lex(Lx::done), 2);
   return code;
 }
 
@@ -148,7 +148,7 @@ int expdata() {
     return export_data(code);
   } catch (const std::bad_alloc&) {
     workarea_set();
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return code;
   }

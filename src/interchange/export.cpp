@@ -27,7 +27,7 @@ void show_object(int n) {
   if (n % 256 != 1) return;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d", n);
-  fastText(buf, 23, 30 + int(std::strlen(lex(50))));
+  fastText(buf, 23, 30 + int(std::strlen(lex(Lx::object))));
 }
 
 // Leave after a warning: the next code by how the user left it.
@@ -39,14 +39,14 @@ int export_() {
   const int code = MET;
   workarea_set();
   if (NV == 0) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     ifsmth(-1, "data");
     return code;
   }
-  online_help(lex(145));
+  online_help(lex(Lx::choose_variables_to_save_enter));
   TrackedArray<char[9]> names(size_t(NV), "export", __LINE__);
   if (!names) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return code;
   }
@@ -61,7 +61,7 @@ int export_() {
   const int objects = int(V[idx[0]]->nval);
   for (int v : idx)
     if (int(V[v]->nval) != objects) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       return after(code);
     }
 
@@ -80,7 +80,7 @@ int export_() {
       if (!col.dval) {
         dvals[c] = TrackedArray<double>(size_t(objects), "export", __LINE__);
         if (!dvals[c]) {
-          warn(lex(16));
+          warn(lex(Lx::no_memory));
           ifsmth(-1, "space");
           return code;
         }
@@ -96,7 +96,7 @@ int export_() {
       if (!col.ival) {
         ivals[c] = TrackedArray<int>(size_t(objects), "export", __LINE__);
         if (!ivals[c]) {
-          warn(lex(16));
+          warn(lex(Lx::no_memory));
           ifsmth(-1, "space");
           return code;
         }
@@ -122,14 +122,14 @@ int export_() {
   if (any_category) {
     workarea_set();
     int left = 30, right = 50;
-    int w = int(std::max(std::strlen(lex(44)), std::strlen(lex(226))));
+    int w = int(std::max(std::strlen(lex(Lx::category_codes)), std::strlen(lex(Lx::category_names))));
     left = (80 - w) / 2 - 1;
     right = left + w + 3;
     set_window_attr(7, left, 10, right, 0, 7, 0);
     frame(7, left, 10, right);
-    fastText(lex(44), 8, left + 2);
-    fastText(lex(226), 9, left + 2);
-    online_help(lex(0));
+    fastText(lex(Lx::category_codes), 8, left + 2);
+    fastText(lex(Lx::category_names), 9, left + 2);
+    online_help(lex(Lx::up_down_choose_esc_back));
     int row = select(1, 8, left + 1, 9, right - 1, 8);
     if (row == 0) return IND4 ? code : 0;
     names_wanted = row == 9;
@@ -137,20 +137,20 @@ int export_() {
 
   pc::AtomicFile out;
   if (!out.open(file, false)) {
-    warn(lex(18));
+    warn(lex(Lx::file_cannot_be_opened));
     ifsmth(-1, "path");
     return code;
   }
   workarea_set();
-  online_help(lex(146));
-  fastText(lex(50), 23, 30);
+  online_help(lex(Lx::writing_file_esc_stop));
+  fastText(lex(Lx::object), 23, 30);
   process();
   bool ok = export_write(out.file(), cols, objects, names_wanted, show_object);
   if (!ok || !out.commit()) {
     out.abort();
-    warn(lex(93));
+    warn(lex(Lx::write_error_output));
     return after(code);
   }
-  warn1(lex(65), 2);
+  warn1(lex(Lx::done), 2);
   return code;
 }

@@ -33,9 +33,16 @@ constexpr int kDetail = 18;   // first row of the current column's details
 constexpr int kDetailRows = 4;
 
 // Lexicon entries of this command.
-constexpr int kLexHeader = 663, kLexCategories = 664, kLexContinuous = 665, kLexDropped = 666,
-              kLexHint = 667, kLexCannotRead = 668, kLexOnlyNumbers = 669, kLexFix = 670,
-              kLexWritten = 671, kLexFrequencies = 673;
+constexpr Lx kLexHeader = Lx::import_columns_heading;
+constexpr Lx kLexCategories = Lx::categories_lower;
+constexpr Lx kLexContinuous = Lx::continuous_lower;
+constexpr Lx kLexDropped = Lx::dropped;
+constexpr Lx kLexHint = Lx::space_category_continuous_del;
+constexpr Lx kLexCannotRead = Lx::file_cannot_be_imported;
+constexpr Lx kLexOnlyNumbers = Lx::only_column_of_numbers;
+constexpr Lx kLexFix = Lx::every_column_import_or_drop;
+constexpr Lx kLexWritten = Lx::variables_written;
+constexpr Lx kLexFrequencies = Lx::frequencies;
 
 std::string native(const std::string& path) {
   std::string n;
@@ -211,7 +218,7 @@ int impdata() {
     return import_data(code);
   } catch (const std::bad_alloc&) {
     workarea_set();
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return code;
   }
@@ -242,7 +249,7 @@ int import_data(int code) {
       if (answer < 0) break;
       // The database: the current one, or another (new) directory.
       workarea_set();
-      online_help(lex(19));
+      online_help(lex(Lx::give_path_of_database));
       char path[80];
       std::snprintf(path, sizeof path, "%s", PATHSD);
       int none = 0;
@@ -255,7 +262,7 @@ int import_data(int code) {
       while (len > 0 && path[len - 1] == ' ') path[--len] = '\0';
       const std::string dir = native(len ? path : ".");
       db_inspect(dir, info);
-      if (info.lines.empty() && yes_no(lex(467)) != 1) continue;
+      if (info.lines.empty() && yes_no(lex(Lx::no_database_here_create_it)) != 1) continue;
       // Names made against that database.
       make_previews(t, freq, info.names, p);
       std::vector<DataColumn> cols;

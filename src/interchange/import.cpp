@@ -40,7 +40,7 @@ void drop_new() {
 void show_box(const std::string& file) {
   set_window_attr(4, 19, 6, 61, 7, 1, 0);
   frame(4, 19, 6, 61);
-  std::string line = std::string(lex(28)) + pc::utf8_to_cp(file);
+  std::string line = std::string(lex(Lx::path)) + pc::utf8_to_cp(file);
   if (line.size() > 40) line = line.substr(0, 37) + "...";
   fastText(line.c_str(), 5, 21);
 }
@@ -49,7 +49,7 @@ void show_progress(int n) {
   if (n % 128 != 1) return;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%d", n);
-  fastText(buf, 23, 30 + int(std::strlen(lex(50))));
+  fastText(buf, 23, 30 + int(std::strlen(lex(Lx::object))));
 }
 
 // A number from 1 to upper typed after a label; -999 on Esc or leave.
@@ -76,7 +76,7 @@ int edit_names(VARREF* v) {
     set_window_attr(top - 3, 29, top + shown, 52, 0, 7, 0);
     frame(top - 3, 29, top + shown, 52);
     fastText(v->name, top - 2, 31);
-    fastText(lex(127), top - 1, 31);
+    fastText(lex(Lx::code_name_heading), top - 1, 31);
     for (int i = 0; i < shown; ++i) {
       int k = first + i;
       char line[40];
@@ -123,7 +123,7 @@ int import_() {
   const int code = MET;
   workarea_set();
   if (EACHREAD) {
-    warn1(lex(105), 4);
+    warn1(lex(Lx::not_possible_while_data), 4);
     return code;
   }
   NOLD = NV;
@@ -138,7 +138,7 @@ int import_() {
       if (r != 1) return r == 0 ? 0 : code;
       FILE* f = pc::fopen_dos(file, "rb");
       if (!f) {
-        warn(lex(18));
+        warn(lex(Lx::file_cannot_be_opened));
         if (!ifsmth(-1, "path")) return 0;
         continue;
       }
@@ -148,10 +148,10 @@ int import_() {
     workarea_set();
     show_box(file);
     if (step == 2) {
-      online_help(lex(108));
+      online_help(lex(Lx::how_are_data_laid_out_in_file));
       set_window_attr(8, 19, 9, 61, 7, 1, 0);
-      fastText(lex(109), 8, 21);
-      fastText(lex(110), 9, 21);
+      fastText(lex(Lx::objects_by_records_one_object), 8, 21);
+      fastText(lex(Lx::variables_by_records), 9, 21);
       int row = select(1, 8, 19, 9, 61, by_objects ? 8 : 9);
       if (row == 0) {
         if (!IND4) return 0;
@@ -163,16 +163,16 @@ int import_() {
       continue;
     }
     if (step == 3) {
-      online_help(lex(111));
+      online_help(lex(Lx::give_number_of_rows));
       // Records and tokens per record: whichever counts the objects stops
       // at the database's limit with its message.
-      R = ask_number(lex(112), 8, kMaxObjects, by_objects ? 538 : 81);
+      R = ask_number(lex(Lx::rows), 8, kMaxObjects, by_objects ? 538 : 81);
       if (R == kReadCancel) {
         if (!IND4) return 0;
         step = 2;
         continue;
       }
-      F = ask_number(lex(113), 9, kMaxObjects, by_objects ? 81 : 538);
+      F = ask_number(lex(Lx::columns), 9, kMaxObjects, by_objects ? 81 : 538);
       if (F == kReadCancel) {
         if (!IND4) return 0;
         continue;
@@ -181,7 +181,7 @@ int import_() {
       if (NV > 0 && objects != NO) {
         // The active variables have another number of objects: the shape
         // must be given again.
-        warn(lex(80));
+        warn(lex(Lx::variables_differ_in_number));
         if (!ifsmth(-1, " ")) return 0;
         continue;
       }
@@ -197,7 +197,7 @@ int import_() {
   std::vector<bool> used(size_t(limit), false);
   for (;;) {
     if (NV >= kMaxActive) {
-      warn(lex(409));
+      warn(lex(Lx::too_many_variables));
       if (!ifsmth(-1, " ")) {
         drop_new();
         return 0;
@@ -207,7 +207,7 @@ int import_() {
     workarea_set();
     show_box(file);
     char label[40];
-    std::snprintf(label, sizeof label, "%s %d", lex(114), NV + 1);
+    std::snprintf(label, sizeof label, "%s %d", lex(Lx::import_variable_numbered), NV + 1);
     fastText(label, 8, 20);
     // The default name: "V" and the first free number from NV + 1 on.
     char name[16] = "V";  // room for any number; names stay within 8 characters
@@ -222,11 +222,11 @@ int import_() {
     }
     int pos = 0;
     for (;;) {
-      online_help(lex(by_objects ? 116 : 118));
-      std::string pl = std::string(lex(by_objects ? 117 : 119)) + " " + name + ":";
+      online_help(lex(by_objects ? Lx::give_field_of_variable : Lx::give_record_that_holds));
+      std::string pl = std::string(lex(by_objects ? Lx::field_of : Lx::record_of)) + " " + name + ":";
       pos = ask_number(pl.c_str(), 10, limit);
       if (pos == kReadCancel || !used[size_t(pos - 1)]) break;
-      warn1(lex(81), 3);  // a position is read once only
+      warn1(lex(Lx::invalid_number), 3);  // a position is read once only
     }
     if (pos == kReadCancel) {
       if (!IND4) {
@@ -235,11 +235,11 @@ int import_() {
       }
       continue;
     }
-    online_help(lex(120));
+    online_help(lex(Lx::choose_kind_of_variable));
     set_window_attr(12, 19, 14, 61, 7, 1, 0);
-    fastText(lex(58), 12, 21);
-    fastText(lex(59), 13, 21);
-    fastText(lex(61), 14, 21);
+    fastText(lex(Lx::nominal), 12, 21);
+    fastText(lex(Lx::ordinal), 13, 21);
+    fastText(lex(Lx::continuous), 14, 21);
     int krow = select(1, 12, 19, 14, 61, 12);
     if (krow == 0) {
       if (!IND4) {
@@ -250,16 +250,16 @@ int import_() {
     }
     set_window_attr(12, 19, 14, 61, 7, 1, 0);
     const bool continuous = krow == 14;
-    std::string kind = std::string(lex(57)) + ": " + lex(krow == 12 ? 58 : krow == 13 ? 59 : 61);
+    std::string kind = std::string(lex(Lx::kind)) + ": " + lex(krow == 12 ? Lx::nominal : krow == 13 ? Lx::ordinal : Lx::continuous);
     fastText(kind.c_str(), 12, 20);
     if (continuous && objects > kMaxObjects) {
-      warn1(lex(538), 3);
+      warn1(lex(Lx::too_many_objects_for_analysis), 3);
       continue;
     }
-    online_help(lex(121));
-    fastText(lex(122), 14, 20);
+    online_help(lex(Lx::type_text_that_marks_missing));
+    fastText(lex(Lx::missing_value), 14, 20);
     char miss[9] = "9999";
-    if (readwd(miss, 14, 21 + int(std::strlen(lex(122))), 8) != 1) {
+    if (readwd(miss, 14, 21 + int(std::strlen(lex(Lx::missing_value))), 8) != 1) {
       if (!IND4) {
         drop_new();
         return 0;
@@ -283,16 +283,16 @@ int import_() {
     if (!continuous) v->U.Q.grd = 0;
     ++NV;  // from here delete_var can take it back
     if (!data) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       ifsmth(-1, "space");
       drop_new();
       return code;
     }
-    std::string note = std::string(lex(by_objects ? 128 : 129)) + " " + std::to_string(pos) + " " +
-                       lex(130) + " " + file + ";";
+    std::string note = std::string(lex(by_objects ? Lx::column : Lx::row)) + " " + std::to_string(pos) + " " +
+                       lex(Lx::of_file) + " " + file + ";";
     char* inf = static_cast<char*>(_malloc(note.size() + 1, "import", __LINE__));
     if (!inf) {
-      warn1(lex(48), 3);
+      warn1(lex(Lx::note_cannot_be_stored), 3);
     } else {
       std::memcpy(inf, note.c_str(), note.size() + 1);
       _free(v->inf, "import", __LINE__);
@@ -301,7 +301,7 @@ int import_() {
     bool dropped = false;
     int more = 0;
     for (;;) {
-      online_help(lex(47));
+      online_help(lex(Lx::type_note_enter_accept_esc));
       set_window_attr(16, 20, 16, 60, 0, 7, 0);
       int key = stredit(&v->inf, 16, 20, 60);
       if (key == 0x011B) {
@@ -310,7 +310,7 @@ int import_() {
         break;
       }
       if (NV - NOLD == limit) break;
-      more = yes_no(lex(132));
+      more = yes_no(lex(Lx::describe_another_variable));
       if (more != 27) break;
     }
     if (dropped) continue;
@@ -321,7 +321,7 @@ int import_() {
   if (NV == NOLD) return code;
 
   // Step 5: sort the new variables by position.
-  online_help(lex(41));
+  online_help(lex(Lx::reading_variables_into_memory));
   for (int gap = (NV - NOLD) / 2; gap > 0; gap /= 2)
     for (int i = NOLD + gap; i < NV; ++i)
       for (int j = i - gap; j >= NOLD && ARRI[j] > ARRI[j + gap]; j -= gap) {
@@ -343,12 +343,12 @@ int import_() {
   }
   workarea_set();
   if (by_objects) {
-    fastText(lex(50), 23, 30);
+    fastText(lex(Lx::object), 23, 30);
   }
   process();
   FILE* f = pc::fopen_dos(file, "rb");
   if (!f) {
-    warn(lex(18));
+    warn(lex(Lx::file_cannot_be_opened));
     ifsmth(-1, "path");
     drop_new();
     return code;
@@ -356,7 +356,7 @@ int import_() {
   ImportResult res = import_read(f, by_objects, R, F, cols, F * 12, by_objects ? show_progress : nullptr);
   std::fclose(f);
   for (size_t k = 0; k < cols.size(); ++k) V[NOLD + int(k)]->nmis = cols[k].nmis;
-  if (res.long_tokens) warn1(lex(135), 3);
+  if (res.long_tokens) warn1(lex(Lx::number_is_too_long), 3);
   int odd = 0, unconverted = 0;
   for (const auto& c : cols) {
     odd += c.odd_missing;
@@ -369,12 +369,12 @@ int import_() {
   int nobj = objects;
   switch (res.status) {
     case kImportNoMemory:
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       drop_new();
       return code;
     case kImportCodeRange: {
-      std::string msg = std::string(lex(129)) + "# " + std::to_string(res.bad_record) + " " +
-                        lex(128) + "# " + std::to_string(res.bad_field) + " " + lex(81);
+      std::string msg = std::string(lex(Lx::row)) + "# " + std::to_string(res.bad_record) + " " +
+                        lex(Lx::column) + "# " + std::to_string(res.bad_field) + " " + lex(Lx::invalid_number);
       warn(msg.c_str());
       ifsmth(-1, " ");
       drop_new();
@@ -382,7 +382,7 @@ int import_() {
     }
     case kImportShort:
       if (by_objects) {
-        warn1(lex(123), 3);
+        warn1(lex(Lx::unexpected_end_of_file), 3);
         if (NOLD > 0 || res.complete < 3) {
           drop_new();
           return code;
@@ -390,7 +390,7 @@ int import_() {
         nobj = res.complete;
       } else {
         int k = res.short_column;
-        std::string msg = std::string(lex(123)) + ", " + lex(25) + V[NOLD + k]->name + "\"";
+        std::string msg = std::string(lex(Lx::unexpected_end_of_file)) + ", " + lex(Lx::variable) + V[NOLD + k]->name + "\"";
         warn1(msg.c_str(), 3);
         if (NOLD > 0) {
           drop_new();
@@ -447,11 +447,11 @@ int import_() {
   }
   if (NV == NOLD) return code;
   NO = nobj;
-  online_help(lex(126));
-  warn1(lex(65), 4);
+  online_help(lex(Lx::press_any_key));
+  warn1(lex(Lx::done), 4);
   workarea_set();
   wt();
-  online_help(lex(49));
+  online_help(lex(Lx::type_category_name_enter));
   std::vector<int> cats;
   for (int i = NOLD; i < NV; ++i)
     if (!is_continuous(V[i]) && V[i]->U.Q.grd > 0) cats.push_back(i);

@@ -24,33 +24,33 @@ int matred() {
   if (!IND5) {
     SavedRect keep(6, 26, 9, 54);
     for (;;) {
-      online_help(lex(111));  // not the menu's hint, also after a refusal
+      online_help(lex(Lx::give_number_of_rows));  // not the menu's hint, also after a refusal
       set_window_attr(6, 26, 9, 54, 7, 1, 0);
       frame(6, 26, 9, 54);
-      fastText(lex(112), 7, 28);
+      fastText(lex(Lx::rows), 7, 28);
       rows = readnum(7, 29 + 10);
       if (rows == kReadCancel) return MET;
       if (matred_check(rows, 2) == 81) {
-        warn(lex(81));
+        warn(lex(Lx::invalid_number));
         if (!ifsmth(-1, " ") && !IND4) return 0;
         continue;
       }
-      fastText(lex(113), 8, 28);
+      fastText(lex(Lx::columns), 8, 28);
       columns = readnum(8, 29 + 10);
       if (columns == kReadCancel) return MET;
       const int check = matred_check(rows, columns);
       if (check == 81) {
-        warn(lex(81));
+        warn(lex(Lx::invalid_number));
         if (!ifsmth(-1, " ") && !IND4) return 0;
         continue;
       }
       if (check == 415) {
-        warn1(lex(415), 3);
+        warn1(lex(Lx::table_is_too_large_at_most), 3);
         continue;
       }
       const long need = 4L * rows + 13L * (rows + columns + 2) + 8L * rows * columns + 4;
       if (!enough(need)) {
-        warn(lex(16));
+        warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
         return MET;
       }

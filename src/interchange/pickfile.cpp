@@ -26,7 +26,7 @@ bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::s
 
 int pick_file(const char* mask, std::string& file, char* stored) {
   for (;;) {
-    online_help(lex(106));
+    online_help(lex(Lx::choose_file_tab_edit_path));
     char path[80];
     std::snprintf(path, sizeof path, "%s", stored);
     int room = 1;
@@ -40,7 +40,7 @@ int pick_file(const char* mask, std::string& file, char* stored) {
       char pbuf[80];
       std::string start = has_wildcard(p) ? p : pc::join(p, mask);
       if (start.size() >= sizeof pbuf) {
-        warn1(lex(18), 3);
+        warn1(lex(Lx::file_cannot_be_opened), 3);
         continue;
       }
       std::snprintf(pbuf, sizeof pbuf, "%s", start.c_str());
@@ -54,7 +54,7 @@ int pick_file(const char* mask, std::string& file, char* stored) {
       p = pc::join(pbuf, names[0]);
     }
     if (p.size() >= sizeof PATHIMP) {
-      warn1(lex(678), 3);
+      warn1(lex(Lx::path_too_long), 3);
       continue;
     }
     file = p;
@@ -66,7 +66,7 @@ int pick_file(const char* mask, std::string& file, char* stored) {
 int confirm_replace(const std::string& file) {
   // Looked at, not opened: opening a FIFO would wait for a writer.
   if (!pc::exists_dos(file)) return 1;
-  int a = yes_no(lex(373));
+  int a = yes_no(lex(Lx::file_exists_replace_it));
   if (a == 1) return 1;
   if (a == key::kEsc) return 0;
   return 0;

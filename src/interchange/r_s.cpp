@@ -74,7 +74,7 @@ bool settle_name(VARREF* v, const std::string& wanted, bool& warned) {
   if (!valid_varname(name)) return false;
   if (searchname(name) >= 0) {
     if (!warned) {
-      warn1(lex(46), 2);
+      warn1(lex(Lx::name_is_already_used), 2);
       warned = true;
     }
     size_t last = std::strlen(name) - 1;
@@ -95,7 +95,7 @@ int read_sys() {
   const int code = MET;
   workarea_set();
   if (EACHREAD) {
-    warn1(lex(105), 4);
+    warn1(lex(Lx::not_possible_while_data), 4);
     return code;
   }
   std::string file;
@@ -109,10 +109,10 @@ int read_sys() {
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) file += ".SYS";
     if (file.size() < sizeof PATHIMP) std::snprintf(PATHIMP, sizeof PATHIMP, "%s", file.c_str());
     if (slurp(file, bytes) && sys_read_header(bytes.data(), bytes.size(), hdr) == kSysOk) break;
-    warn(lex(18));
+    warn(lex(Lx::file_cannot_be_opened));
     if (!ifsmth(-1, "path")) return 0;
   }
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
 
   // The list of the file's variables: the name, and its kind from 12
   // characters on (selline shows each line's columns 20 to 60). String
@@ -125,18 +125,18 @@ int read_sys() {
     for (auto& c : nm)
       if (static_cast<unsigned char>(c) < 32) c = '?';
     std::memcpy(l, nm.data(), nm.size());
-    const char* kind = hdr.vars[size_t(i)].is_string ? lex(58) : lex(61);
+    const char* kind = hdr.vars[size_t(i)].is_string ? lex(Lx::nominal) : lex(Lx::continuous);
     std::memcpy(l + 12, kind, std::min<size_t>(std::strlen(kind), size_t(kListRight - kListLeft - 12)));
   }
   workarea_set();
-  std::string title = lex(37);
+  std::string title = lex(Lx::read_from_spss_pc_file);
   fastText(title.c_str(), 3, std::max(1, (80 - int(title.size())) / 2 + 1));
-  online_help(lex(56));
+  online_help(lex(Lx::ins_mark_variable_enter_accept));
   std::vector<int> picked(size_t(hdr.nv));
   int k = selline(lines.data(), hdr.nv, 5, kListLeft, kListRight, picked.data());
   if (k <= 0) return k == 0 ? 0 : code;
   if (NV + k > kMaxActive) {
-    warn(lex(409));
+    warn(lex(Lx::too_many_variables));
     return ifsmth(-1, " ") ? code : 0;
   }
 
@@ -148,7 +148,7 @@ int read_sys() {
     too_many = true;
   }
   if (NV > 0 && int(cases) != NO) {
-    warn1(lex(80), 3);
+    warn1(lex(Lx::variables_differ_in_number), 3);
     return code;
   }
 
@@ -167,14 +167,14 @@ int read_sys() {
     if (sinit(str ? kMaxCats : 0) != 1) return fail(-1);
     VARREF* v = V[NV];
     c.v = NV++;
-    std::string note = std::string(lex(37)) + " \"" + file + "\" ";
+    std::string note = std::string(lex(Lx::read_from_spss_pc_file)) + " \"" + file + "\" ";
     char* inf = static_cast<char*>(_malloc(note.size() + 1, "r_s", __LINE__));
     if (inf) {
       std::memcpy(inf, note.c_str(), note.size() + 1);
       _free(v->inf, "r_s", __LINE__);
       v->inf = inf;
     } else {
-      warn1(lex(48), 2);
+      warn1(lex(Lx::note_cannot_be_stored), 2);
     }
     v->nval = unsigned(cases);
     if (str) {
@@ -188,7 +188,7 @@ int read_sys() {
     chosen.push_back(std::move(c));
   }
 
-  fastText(lex(50), 23, 30);
+  fastText(lex(Lx::object), 23, 30);
   std::vector<unsigned char> payload(sys_case_payload(hdr.nd, hdr.nk, hdr.ntype));
   const size_t fl = size_t(hdr.ntype) * 4;
   size_t pos = hdr.data_start;
@@ -196,7 +196,7 @@ int read_sys() {
     if (o % 256 == 0) {
       char buf[24];
       std::snprintf(buf, sizeof buf, "%zu", o + 1);
-      fastText(buf, 23, 30 + int(std::strlen(lex(50))));
+      fastText(buf, 23, 30 + int(std::strlen(lex(Lx::object))));
     }
     if (!sys_decode_case(bytes.data(), bytes.size(), pos, hdr.nd, hdr.nk, hdr.ntype, payload.data()))
       break;  // cannot happen: only complete cases are counted
@@ -233,7 +233,7 @@ int read_sys() {
       v->U.Q.ptr[o] = cat;
     }
   }
-  if (too_many) warn1(lex(538), 3);
+  if (too_many) warn1(lex(Lx::too_many_objects_for_analysis), 3);
 
   // Names: the temporary ones the new variables were made with are
   // dropped first, so a file name is compared only with the names that
@@ -261,13 +261,13 @@ int read_sys() {
     Chosen& c = chosen[i];
     VARREF* v = V[c.v];
     if (c.too_many) {
-      warn1(lex(42), 2);
+      warn1(lex(Lx::too_many_categories), 2);
       delete_var(c.v);
       continue;
     }
     if (int(cases) - v->nmis < 2) {
       char msg[120];
-      std::snprintf(msg, sizeof msg, "%s  %s", lex(636), v->name);
+      std::snprintf(msg, sizeof msg, "%s  %s", lex(Lx::too_few_values_variable), v->name);
       warn1(msg, 2);
       delete_var(c.v);
       continue;

@@ -77,14 +77,14 @@ int read_values(FILE* f, Table& t) {
     const int r = finp(f);
     if (r == 0) return 0;
     if (r == -2 || (r == -1 && (i != total - 1 || !*g_num))) {
-      warn(lex(140));
+      warn(lex(Lx::wrong_character_or_too_few));
       ifsmth(-1, " ");
       return 0;
     }
     char* end = nullptr;
     const double x = std::strtod(g_num, &end);
     if (end == g_num || *end) {
-      warn(lex(140));
+      warn(lex(Lx::wrong_character_or_too_few));
       ifsmth(-1, " ");
       return 0;
     }
@@ -141,7 +141,7 @@ int finp(FILE* f) {
     }
     if (n >= 31) {
       g_num[n] = '\0';
-      warn(lex(135));
+      warn(lex(Lx::number_is_too_long));
       ifsmth(-1, " ");
       return 0;
     }
@@ -155,12 +155,12 @@ int finp(FILE* f) {
 int wrttab(const char* path) {
   if (!MATR || ROWS <= 0 || COLUMNS <= 0) return 27;
   if (pc::exists_dos(path)) {
-    if (yes_no(lex(373)) != 1) return 2;  // declined: the old file stays
+    if (yes_no(lex(Lx::file_exists_replace_it)) != 1) return 2;  // declined: the old file stays
   }
   pc::AtomicFile af;
   FILE* f = af.open(path, true);
   if (!f) {
-    warn1(lex(150), 3);
+    warn1(lex(Lx::file_cannot_be_written), 3);
     return 27;
   }
   bool ok = std::fprintf(f, "@ %d %d\n", ROWS, COLUMNS) > 0;
@@ -173,7 +173,7 @@ int wrttab(const char* path) {
   }
   if (!ok || !af.commit()) {
     // Never 1: the caller would report the table as written.
-    warn(lex(93));
+    warn(lex(Lx::write_error_output));
     return ifsmth(-1, " ") ? 93 : 0;
   }
   return 1;
@@ -182,36 +182,36 @@ int wrttab(const char* path) {
 int read_tab_file(FILE* f) {
   const int first = std::getc(f);
   if (first == EOF) {
-    warn1(lex(30), 3);
+    warn1(lex(Lx::error_in_file), 3);
     return 0;
   }
   if (first == '@') {
     Table t;
     long r = 0, c = 0;
     if (std::fscanf(f, "%ld %ld", &r, &c) != 2 || !sizes_ok(r, c)) {
-      warn1(lex(30), 3);
+      warn1(lex(Lx::error_in_file), 3);
       return 0;
     }
     int ch;
     while ((ch = std::getc(f)) != EOF && ch != '\n') {
     }
     if (!alloc_table(t, static_cast<int>(r), static_cast<int>(c))) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return 0;
     }
     for (int i = 0; i < t.rows; ++i)
       if (!name_line(f, t.rn.get() + 13 * i)) {
-        warn1(lex(30), 3);
+        warn1(lex(Lx::error_in_file), 3);
         return 0;
       }
     for (int j = 0; j < t.cols; ++j)
       if (!name_line(f, t.cn.get() + 13 * j)) {
-        warn1(lex(30), 3);
+        warn1(lex(Lx::error_in_file), 3);
         return 0;
       }
     if (!read_values(f, t)) return 0;
     install(t);
-    warn1(lex(65), 3);
+    warn1(lex(Lx::done), 3);
     return 1;
   }
   std::rewind(f);
@@ -226,7 +226,7 @@ int read_table() {
   if (chosen != 1) return chosen < 0 ? MET : 0;
   FILE* f = pc::fopen_dos(path.c_str(), "rb");
   if (!f) {
-    warn(lex(18));
+    warn(lex(Lx::file_cannot_be_opened));
     ifsmth(-1, "path");
     return MET;
   }
@@ -237,30 +237,30 @@ int read_table() {
   if (read_tab_file(f) >= 0) return MET;
   Table t;
   std::rewind(f);
-  online_help(lex(111));
+  online_help(lex(Lx::give_number_of_rows));
   int r = 0, c = 0;
   for (;;) {
-    fastText(lex(112), 8, 20);
-    r = readnum(8, 22 + static_cast<int>(std::strlen(lex(112))));
+    fastText(lex(Lx::rows), 8, 20);
+    r = readnum(8, 22 + static_cast<int>(std::strlen(lex(Lx::rows))));
     if (r == kReadCancel) return MET;
-    fastText(lex(113), 9, 20);
-    c = readnum(9, 22 + static_cast<int>(std::strlen(lex(113))));
+    fastText(lex(Lx::columns), 9, 20);
+    c = readnum(9, 22 + static_cast<int>(std::strlen(lex(Lx::columns))));
     if (c == kReadCancel) return MET;
     if (sizes_ok(r, c)) break;
-    warn1(lex(r > 319 || c > 319 ? 81 : 415), 2);
+    warn1(lex(r > 319 || c > 319 ? Lx::invalid_number : Lx::table_is_too_large_at_most), 2);
   }
   if (!alloc_table(t, r, c)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return MET;
   }
   for (int i = 0; i < r; ++i) std::snprintf(t.rn.get() + 13 * i, 13, "%d", i + 1);
   for (int j = 0; j < c; ++j) std::snprintf(t.cn.get() + 13 * j, 13, "%d", j + 1);
   if (!read_values(f, t)) return MET;
-  online_help(lex(141));
-  edit_names(t.rn.get(), r, 28, lex(142));
-  online_help(lex(143));
-  edit_names(t.cn.get(), c, 48, lex(144));
+  online_help(lex(Lx::edit_row_names_esc_go));
+  edit_names(t.rn.get(), r, 28, lex(Lx::row_names));
+  online_help(lex(Lx::edit_column_names_esc_finish));
+  edit_names(t.cn.get(), c, 48, lex(Lx::column_names));
   install(t);
-  warn1(lex(65), 2);
+  warn1(lex(Lx::done), 2);
   return MET;
 }

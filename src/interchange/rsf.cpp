@@ -43,8 +43,8 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
   set_window_attr(top - 1, 34, top + vis, 50, 7, 1, 0);
   clear_text_window(SCR, top - 1, 34, top + vis, 50);
   frame(top - 1, 34, top + vis, 50);
-  fastText(std::string(lex(154)).substr(0, 13).c_str(), top - 1, 36);
-  online_help(lex(56));
+  fastText(std::string(lex(Lx::variables)).substr(0, 13).c_str(), top - 1, 36);
+  online_help(lex(Lx::ins_mark_variable_enter_accept));
   int first = 0, cur = 0;
   auto marked = [&]() {
     int k = 0;
@@ -55,7 +55,7 @@ int choose_lines(char (*slots)[kCatSlot], int n, std::vector<char>& sel, int roo
     char name[9];
     copy_name(name, slots[i]);
     if (refuse_active && searchname(name) >= 0) {
-      warn((std::string(name) + "   " + lex(46)).c_str());
+      warn((std::string(name) + "   " + lex(Lx::name_is_already_used)).c_str());
       ifsmth(-1, "dup_name");
       return false;
     }
@@ -129,12 +129,12 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
   from_panel = false;
   TrackedArray<char[13]> panel(kMaxVars, "rsf", 120);
   if (!panel) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     result = MET;
     return 0;
   }
-  online_help(lex(106));
+  online_help(lex(Lx::choose_file_tab_edit_path));
   for (;;) {
     int picked = 0;
     if (!(EACHREAD && NV > 0 && MET == Cmd::load_variables)) {
@@ -161,29 +161,29 @@ int pick_files(char (*slots)[kCatSlot], int& n, std::vector<char>& sel, int room
       if (refuse_active)
         for (int i = 0; i < n; ++i)
           if (searchname(slots[i]) >= 0) {
-            warn((std::string(slots[i]) + "   " + lex(46)).c_str());
+            warn((std::string(slots[i]) + "   " + lex(Lx::name_is_already_used)).c_str());
             ifsmth(-1, "dup_name");
             sel[static_cast<size_t>(i)] = 0;
           }
-      online_help(lex(152));
+      online_help(lex(Lx::settings));
       from_panel = true;
       return 1;
     }
     n = catread(slots);
     if (n <= 0) {
-      warn(n < 0 ? lex(18) : all_loaded(slots) ? lex(676) : lex(543));
+      warn(n < 0 ? lex(Lx::file_cannot_be_opened) : all_loaded(slots) ? lex(Lx::all_variables_loaded) : lex(Lx::no_variable_files_found));
       if (!ifsmth(-1, "path") && !IND4) {
         result = 0;
         return 0;
       }
-      online_help(lex(19));
+      online_help(lex(Lx::give_path_of_database));
       continue;
     }
     sel.assign(static_cast<size_t>(n), 0);
     if (choose_lines(slots, n, sel, room, attrs, refuse_active) == 0) {
       result = IND4 ? MET : 0;
       if (IND4) {
-        online_help(lex(19));
+        online_help(lex(Lx::give_path_of_database));
         continue;
       }
       return 0;
@@ -269,7 +269,7 @@ int load_var(const char* name) {
     auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV + 1)));
     if (!grown) {
       std::fclose(f);
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return 0;
     }
     FV = grown;
@@ -291,7 +291,7 @@ int load_var(const char* name) {
     v->inf = note;
     std::memcpy(v->inf, h.inf.c_str(), h.inf.size() + 1);
   } else {
-    warn1(lex(48), 4);
+    warn1(lex(Lx::note_cannot_be_stored), 4);
   }
   std::snprintf(v->name, sizeof v->name, "%s", h.name.c_str());
   std::snprintf(v->scale, sizeof v->scale, "%s", h.scale.c_str());
@@ -324,7 +324,7 @@ int load_var(const char* name) {
     void* arr = cont ? _malloc(v->nval * sizeof(double), "rsf", 465) : _malloc(v->nval * sizeof(int), "rsf", 417);
     if (!arr) {
       // Reported here: the file itself is sound, so no disk-file error.
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       fail();
       return 0;
     }
@@ -357,7 +357,7 @@ int load_var(const char* name) {
 int rsf() {
   TrackedArray<char[kCatSlot]> slots(kMaxVars, "rsf", 60);
   if (!slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return MET;
   }
@@ -365,7 +365,7 @@ int rsf() {
   int n = 0, result = MET;
   const int room = kMaxVars - NV;
   if (room <= 1) {
-    warn(lex(409));
+    warn(lex(Lx::too_many_variables));
     ifsmth(-1, " ");
     return MET;
   }
@@ -373,28 +373,28 @@ int rsf() {
   if (!pick_files(slots.get(), n, sel, room - 1, Attrs{0x67, 0x14, 0x6C}, true, result, from_panel)) return result;
   if (!EACHREAD) {
     set_window_attr(4, 30, 4, 50, 7, 1, 0);
-    fastText(lex(154), 4, 31);
+    fastText(lex(Lx::variables), 4, 31);
   }
   int loaded = 0, k = 0;
   for (int i = 0; i < n; ++i) {
     if (!sel[static_cast<size_t>(i)]) continue;
     char name[9];
     copy_name(name, slots[i]);
-    online_help(lex(31));
+    online_help(lex(Lx::computing_esc_stop));
     const int r = load_var(name);
     if (r == -2) {
       // Another number of objects: the file is skipped.
-      warn((std::string(lex(80)) + " \"" + name + "\"").c_str());
-      online_help(lex(677));  // what to do about it
+      warn((std::string(lex(Lx::variables_differ_in_number)) + " \"" + name + "\"").c_str());
+      online_help(lex(Lx::remove_active_variables_first));  // what to do about it
       if (!ifsmth(-1, " ")) break;
       continue;
     }
     if (r < 0) {
-      warn1((std::string(lex(155)) + " \"" + name + "\"").c_str(), 4);
+      warn1((std::string(lex(Lx::disk_file_error)) + " \"" + name + "\"").c_str(), 4);
       continue;
     }
     if (r == 2) {
-      warn((std::string(lex(20)) + name + "\"").c_str());
+      warn((std::string(lex(Lx::fewer_values_than_expected_in)) + name + "\"").c_str());
       ifsmth(-1, "sdir");
     }
     if (r >= 1) {
@@ -407,8 +407,8 @@ int rsf() {
     if (stopit()) break;
   }
   if (loaded > 0) {
-    online_help(lex(126));
-    warn(lex(65));
+    online_help(lex(Lx::press_any_key));
+    warn(lex(Lx::done));
     ifsmth(-1, "space");
   }
   workarea_set();
@@ -418,7 +418,7 @@ int rsf() {
 int delpasv() {
   TrackedArray<char[kCatSlot]> slots(kMaxVars, "rsf", 300);
   if (!slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return MET;
   }
@@ -433,7 +433,7 @@ int delpasv() {
       if (sel[static_cast<size_t>(i)]) picked.push_back(slots[i]);
     n = catread(slots.get());
     if (n < 0) {
-      warn(lex(18));
+      warn(lex(Lx::file_cannot_be_opened));
       ifsmth(-1, "path");
       return MET;
     }
@@ -451,7 +451,7 @@ int delpasv() {
     copy_name(name, slots[i]);
     if (sel[static_cast<size_t>(i)] && EACHREAD && searchname(name) >= 0) {
       sel[static_cast<size_t>(i)] = 0;
-      warn((std::string(name) + "   " + lex(46)).c_str());
+      warn((std::string(name) + "   " + lex(Lx::name_is_already_used)).c_str());
       if (!ifsmth(-1, "sdir")) return IND4 ? MET : 0;
     }
   }
@@ -464,11 +464,11 @@ int delpasv() {
   if (count == 0) return MET;
   // One file (the highlighted one when nothing was marked) is named, so
   // the question says which file goes.
-  std::string question = lex(582);
+  std::string question = lex(Lx::delete_selected_variable_files);
   if (count == 1) {
     char name[9];
     copy_name(name, slots[one]);
-    question = std::string(lex(679)) + " \"" + name + ".TVD\"?";
+    question = std::string(lex(Lx::delete_the_variable_file)) + " \"" + name + ".TVD\"?";
   }
   if (yes_no(question.c_str()) != 1) return MET;
   // The new catalog first, atomically; then the files. A file that cannot
@@ -477,7 +477,7 @@ int delpasv() {
   for (int i = 0; i < n; ++i)
     if (!sel[static_cast<size_t>(i)]) kept.push_back(slots[i]);
   if (!catalog_rewrite(kept)) {
-    warn(lex(155));
+    warn(lex(Lx::disk_file_error));
     ifsmth(-1, "s_dir");
     return MET;
   }
@@ -490,7 +490,7 @@ int delpasv() {
     if (std::remove(path.c_str()) != 0 && errno != ENOENT) {
       sel[static_cast<size_t>(i)] = 0;
       restored = true;
-      warn((std::string(lex(155)) + " \"" + name + "\"").c_str());
+      warn((std::string(lex(Lx::disk_file_error)) + " \"" + name + "\"").c_str());
       if (!ifsmth(-1, "sdir")) break;
     }
   }
@@ -500,7 +500,7 @@ int delpasv() {
       if (!sel[static_cast<size_t>(i)]) kept.push_back(slots[i]);
     catalog_rewrite(kept);
   }
-  warn1(lex(65), 2);
+  warn1(lex(Lx::done), 2);
   workarea_set();
   return MET;
 }

@@ -123,10 +123,10 @@ void draw_header() {
   aset_window_attr(2, 1, 6, 80, st.attr[3]);
   aset_window_attr(kYCount, 1, kYCount, 80, st.attr[3]);
   clear_text_window(SCR, kYCount, 1, kYCount, 80);
-  fastWrite(lex(501), 3, 2, st.attr[3]);
-  fastWrite(lex(502), 4, 2, st.attr[3]);
-  fastWrite(lex(503), 5, 2, st.attr[3]);
-  fastWrite(lex(504), 6, 2, st.attr[3]);
+  fastWrite(lex(Lx::name), 3, 2, st.attr[3]);
+  fastWrite(lex(Lx::kind_field), 4, 2, st.attr[3]);
+  fastWrite(lex(Lx::note), 5, 2, st.attr[3]);
+  fastWrite(lex(Lx::object_field), 6, 2, st.attr[3]);
   for (int r = kYData; r < kYData + kSeVisRows; ++r) {
     const char rule[2] = {static_cast<char>(VBAR ? VBAR : '|'), 0};
     fastWrite(rule, r, 10, st.attr[3]);
@@ -190,18 +190,18 @@ bool page(int dir) {
 void help_key(int scan) {
   const char* topic = scan == key::kF1 ? "52" : scan == key::kCtrlF1 ? "general" : "table";
   const int r = help(topic);
-  if (r == -3) warn1(lex(16), 3);
-  else if (r == -1 || r == -2) warn1(lex(35), 3);
+  if (r == -3) warn1(lex(Lx::no_memory), 3);
+  else if (r == -1 || r == -2) warn1(lex(Lx::help_is_not_available), 3);
 }
 
-bool ask(int entry) {
+bool ask(Lx entry) {
   sound1(60, 15);
   return yes_no(lex(entry)) == 1 && !IND4;
 }
 
 bool block_rule() {
   if (in_block(st.cur_row)) {
-    warn1(lex(593), 3);
+    warn1(lex(Lx::not_possible_inside_block), 3);
     return false;
   }
   return true;
@@ -209,7 +209,7 @@ bool block_rule() {
 
 bool need_block() {
   if (!st.marked) {
-    warn1(lex(587), 3);
+    warn1(lex(Lx::no_block_is_marked), 3);
     return false;
   }
   return true;
@@ -231,7 +231,7 @@ void mark_block() {
   st.anchor = st.end = st.cur_row;
   st.mark_first_row = st.first_row;
   st.mark_last_row = st.last_row;
-  online_help(lex(592));
+  online_help(lex(Lx::arrows_extend_block_enter_end));
   for (;;) {
     draw_window();
     set_cursor(kYData + st.cur_row - st.first_row, col_x(st.cur_col));
@@ -273,15 +273,15 @@ void mark_block() {
     clamp_window_rows();
     moved();
   }
-  online_help(lex(591));
+  online_help(lex(Lx::type_value_arrows_move_alt_b));
   draw_window();
 }
 
 void block_copy() {
-  if (!need_block() || !block_rule() || !ask(532)) return;
+  if (!need_block() || !block_rule() || !ask(Lx::copy_block_here)) return;
   const int size = st.blast - st.bfirst + 1;
   if (st.cur_row + size > st.nobj && !se_grow_objects(st.cur_row + size)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   se_copy_rows(st.bfirst, st.cur_row, size);
@@ -293,11 +293,11 @@ bool block_insert() {
   const int size = st.blast - st.bfirst + 1;
   const int at = st.cur_row;
   if (at > st.nobj && !se_grow_objects(at)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return false;
   }
   if (!se_insert_rows(at, size)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return false;
   }
   if (st.bfirst >= at) {
@@ -322,7 +322,7 @@ void block_delete() {
 }
 
 void block_move() {
-  if (!need_block() || !block_rule() || !ask(535)) return;
+  if (!need_block() || !block_rule() || !ask(Lx::move_block_here)) return;
   const int size = st.blast - st.bfirst + 1;
   const int at = st.cur_row;
   if (!block_insert()) return;
@@ -335,7 +335,7 @@ void block_move() {
 
 void edit_note() {
   if (st.ncol == 0) return;
-  online_help(lex(47));
+  online_help(lex(Lx::type_note_enter_accept_esc));
   VARREF* v = st.col[st.cur_col];
   stredit(&v->inf, kYInfo, 10, 79);
   print_var_names();
@@ -358,7 +358,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
       case key::kCtrlF: EDIT_OBJECTS = !EDIT_OBJECTS; break;
       case key::kCtrlN:
         if (!se_add_column()) {
-          warn1(lex(16), 3);
+          warn1(lex(Lx::no_memory), 3);
           *ascii = key::kEsc;
           *scan = 1;
           return false;
@@ -370,7 +370,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
       case key::kCtrlY: edit_note(); break;
       case key::kCtrlO:
         if (st.ncol == 0) break;
-        if (st.nobj == 0) warn1(lex(443), 4);
+        if (st.nobj == 0) warn1(lex(Lx::too_few_objects), 4);
         else {
           se_card();
           draw_all();
@@ -379,7 +379,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
       case key::kCtrlA:
         if (st.cur_row >= st.nobj) ok = false;
         else if (block_rule()) {
-          if (!se_insert_rows(st.cur_row, 1)) warn1(lex(16), 3);
+          if (!se_insert_rows(st.cur_row, 1)) warn1(lex(Lx::no_memory), 3);
           else if (st.marked && st.bfirst > st.cur_row) {
             ++st.bfirst;
             ++st.blast;
@@ -446,15 +446,15 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
         break;
       case key::kAltB: mark_block(); break;
       case key::kAltU:
-        if (!st.marked && !st.marking) warn1(lex(587), 3);
+        if (!st.marked && !st.marking) warn1(lex(Lx::no_block_is_marked), 3);
         drop_block();
         break;
       case key::kAltP: block_copy(); break;
       case key::kAltI:
-        if (need_block() && block_rule() && ask(532)) block_insert();
+        if (need_block() && block_rule() && ask(Lx::copy_block_here)) block_insert();
         break;
       case key::kAltD:
-        if (need_block() && ask(534)) block_delete();
+        if (need_block() && ask(Lx::delete_block)) block_delete();
         break;
       case key::kAltM: block_move(); break;
       case key::kF1:
@@ -477,7 +477,7 @@ bool dispatch(int c, int s, int* ascii, int* scan) {
 
 // Edit the current cell; the key that ended the edit.
 void edit_cell(int* c, int* s) {
-  online_help(lex(EDIT_OBJECTS ? 512 : 513));
+  online_help(lex(EDIT_OBJECTS ? Lx::type_value_enter_next_object : Lx::type_value_enter_next_variable));
   const int y = kYData + st.cur_row - st.first_row, x = col_x(st.cur_col);
   for (;;) {
     char text[16];
@@ -518,14 +518,14 @@ void set_insert_state(int insert) {
   set_window_attr(24, 76, 24, 80, 12, 1, 0);
   clear_text_window(visible_page(), 24, 76, 24, 80);
   char t[8];
-  std::snprintf(t, sizeof t, "%.4s", lex(insert ? 548 : 549));
+  std::snprintf(t, sizeof t, "%.4s", lex(insert ? Lx::ins : Lx::ovr));
   d_write(visible_page(), t, 24, 77);
 }
 
 void print_se_scale(int column) {
   if (!visible_col(column)) return;
   const VARREF* v = st.col[column];
-  const int k = v->scale[0] == 'c' ? 61 : v->scale[0] == 'o' || v->scale[0] == 'i' ? 59 : 58;
+  const Lx k = v->scale[0] == 'c' ? Lx::continuous : v->scale[0] == 'o' || v->scale[0] == 'i' ? Lx::ordinal : Lx::nominal;
   char t[16];
   std::snprintf(t, sizeof t, "%-12.12s", lex(k));
   fastWrite(t, kYScale, col_x(column), SCALE_ROW_ATTR);
@@ -667,11 +667,11 @@ int se_category(VARREF* v, const char* name, int ask_first) {
     if (std::strcmp(v->U.Q.cnm + 13 * i, name) == 0) return i;
   if (!ask_first) return -1;
   if (k >= kMaxCats) {
-    warn1(lex(42), 3);
+    warn1(lex(Lx::too_many_categories), 3);
     return -1;
   }
   sound1(60, 15);
-  const std::string q = std::string(lex(500)) + " " + name + " ?";
+  const std::string q = std::string(lex(Lx::add_new_category)) + " " + name + " ?";
   if (yes_no(q.c_str()) != 1 || IND4) return -1;
   // The code: the smallest free integer not below the name's leading number.
   long lead = std::strtol(name, nullptr, 10);
@@ -692,7 +692,7 @@ int se_category(VARREF* v, const char* name, int ask_first) {
   TrackedArray<int> z(static_cast<size_t>(k + 1), "se", __LINE__);
   TrackedArray<double> freq(static_cast<size_t>(k + 1), "se", __LINE__);
   if (!cnm || !z || !freq || !enough(13L * (k + 1))) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   for (int i = 0, j = 0; i <= k; ++i) {
@@ -724,7 +724,7 @@ int se_store_text(int c, int r, const char* text) {
   std::string t = text;
   while (!t.empty() && (t.back() == ' ' || t.back() == '\n')) t.pop_back();
   if (r >= kSeMaxRows) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   VARREF* v = st.col[c];
@@ -740,7 +740,7 @@ int se_store_text(int c, int r, const char* text) {
     if (index < 0) return 0;
   }
   if (r >= st.nobj && !se_grow_objects(r + 1)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   if (!st.fresh[c] && st.nums) new_regist(st.nums[c]);
@@ -783,8 +783,8 @@ int se_add_column() {
   v->nmis = st.nobj;
   std::fill(ptr, ptr + st.nobj, IMISVAL);
   v->U.Q.ptr = ptr;
-  std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(17));
-  std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(17));
+  std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
+  std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
   const int at = st.ncol == 0 ? 0 : st.cur_col + 1;
   for (int c = st.ncol; c > at; --c) {
     st.col[c] = st.col[c - 1];

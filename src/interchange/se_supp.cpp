@@ -112,7 +112,7 @@ int me_weditor(char* text, int row, int start, int end, int* insert, int type, i
       // A character no number holds: the refusal sound and what a number
       // cell takes; the edit goes on.
       blah();
-      online_help(lex(680));
+      online_help(lex(Lx::number_cell_takes));
       set_insert_state(*insert);  // the hint line holds the insert mode too
     } else {
       *ascii = c;

@@ -164,19 +164,19 @@ bool in_block_cursor() {
   return k >= w.bfirst && k <= w.blast;
 }
 
-bool ask(int entry) {
+bool ask(Lx entry) {
   sound1(60, 15);
   return yes_no(lex(entry)) == 1 && !IND4;
 }
 
 void mark() {
-  const int cols = if_rows(lex(492), lex(493));
+  const int cols = if_rows(lex(Lx::rows_axis), lex(Lx::columns_axis));
   if (cols < 0) return;
   w.block_cols = !cols;
   w.marked = 0;
   w.marking = 1;
   w.anchor = w.end = w.block_cols ? w.col : w.row;
-  online_help(lex(592));
+  online_help(lex(Lx::arrows_extend_block_enter_end));
   for (;;) {
     w.bfirst = std::min(w.anchor, w.end);
     w.blast = std::max(w.anchor, w.end);
@@ -206,39 +206,39 @@ void mark() {
     (w.block_cols ? w.col : w.row) = w.end;
     follow();
   }
-  online_help(lex(591));
+  online_help(lex(Lx::type_value_arrows_move_alt_b));
 }
 
 void block_op(int s) {
   if (!w.marked) {
-    warn1(lex(587), 3);
+    warn1(lex(Lx::no_block_is_marked), 3);
     return;
   }
   const int cols = w.block_cols, size = w.blast - w.bfirst + 1;
   int& cur = cols ? w.col : w.row;
   if (s == key::kAltD) {
-    if (!ask(534)) return;
+    if (!ask(Lx::delete_block)) return;
     on_rows(cols, [&] { sme_remove(w.bfirst, size, 0); return 1; });
     w.marked = 0;
     cur = w.bfirst;
   } else if (s == key::kAltO) {
-    if (size > 1) warn1(lex(594), 3);
+    if (size > 1) warn1(lex(Lx::only_first_row_of_block), 3);
     sme_swap(cur, w.bfirst, cols);
   } else {
     if (in_block_cursor()) {
-      warn1(lex(593), 3);
+      warn1(lex(Lx::not_possible_inside_block), 3);
       return;
     }
     if (s == key::kAltP) {
-      if (!ask(532)) return;
-      if (!sme_copy(w.bfirst, cur, size, cols)) warn1(lex(16), 3);
+      if (!ask(Lx::copy_block_here)) return;
+      if (!sme_copy(w.bfirst, cur, size, cols)) warn1(lex(Lx::no_memory), 3);
     } else {
       // Alt-I and Alt-M: a copy before the cursor; Alt-M then drops the
       // original rows.
-      if (!ask(s == key::kAltM ? 535 : 532)) return;
+      if (!ask(s == key::kAltM ? Lx::move_block_here : Lx::copy_block_here)) return;
       const int to = cur;
       if (!sme_insert(to, size, cols)) {
-        warn1(lex(16), 3);
+        warn1(lex(Lx::no_memory), 3);
         return;
       }
       int from = w.bfirst;
@@ -265,7 +265,7 @@ void block_op(int s) {
 }
 
 void edit_names() {
-  const int cols = if_rows(lex(492), lex(493));
+  const int cols = if_rows(lex(Lx::rows_axis), lex(Lx::columns_axis));
   if (cols < 0) return;
   const bool names_of_cols = !cols;
   int& cur = names_of_cols ? w.col : w.row;
@@ -299,8 +299,8 @@ void edit_names() {
 
 void help_key(int s) {
   const int r = help(s == key::kF1 ? "53" : s == key::kCtrlF1 ? "general" : "table");
-  if (r == -3) warn1(lex(16), 3);
-  else if (r == -1 || r == -2) warn1(lex(35), 3);
+  if (r == -3) warn1(lex(Lx::no_memory), 3);
+  else if (r == -1 || r == -2) warn1(lex(Lx::help_is_not_available), 3);
 }
 
 // One key of the editor; false when it ends the editor.
@@ -315,17 +315,17 @@ bool dispatch(int c, int s) {
     } else if (col < m.c - 1) ++col;
     else blah();
   } else if (c == key::kCtrlE) {
-    if (in_block_cursor()) warn1(lex(593), 3);
+    if (in_block_cursor()) warn1(lex(Lx::not_possible_inside_block), 3);
     else at(w.row, w.col) = DMISVAL;
   } else if (c == key::kCtrlA || c == key::kCtrlD) {
     if (w.marked || w.marking) {
-      warn1(lex(588), 3);
+      warn1(lex(Lx::not_possible_while_block), 3);
     } else {
-      const int rows = c == key::kCtrlA ? if_rows(lex(585), lex(586)) : if_rows(lex(583), lex(584));
+      const int rows = c == key::kCtrlA ? if_rows(lex(Lx::insert_row), lex(Lx::insert_column)) : if_rows(lex(Lx::delete_row), lex(Lx::delete_column));
       if (rows >= 0) {
         const int cols = !rows;
         if (c == key::kCtrlA) {
-          if (!sme_insert(cols ? w.col : w.row, 1, cols)) warn1(lex(16), 3);
+          if (!sme_insert(cols ? w.col : w.row, 1, cols)) warn1(lex(Lx::no_memory), 3);
         } else if ((cols ? m.c : m.r) > 1) {
           sme_remove(cols ? w.col : w.row, 1, cols);
         } else {
@@ -336,7 +336,7 @@ bool dispatch(int c, int s) {
   } else if (c == key::kCtrlR) {
     edit_names();
   } else if (c == key::kCtrlN) {
-    if (!sme_insert(m.c, 1, 1)) warn1(lex(16), 3);
+    if (!sme_insert(m.c, 1, 1)) warn1(lex(Lx::no_memory), 3);
   } else if (c == 0) {
     switch (s) {
       case key::kUp: --r; break;
@@ -351,7 +351,7 @@ bool dispatch(int c, int s) {
       case key::kCtrlEnd: r = m.r - 1; break;
       case key::kAltB: mark(); break;
       case key::kAltU:
-        if (!w.marked && !w.marking) warn1(lex(587), 3);
+        if (!w.marked && !w.marking) warn1(lex(Lx::no_block_is_marked), 3);
         w.marked = w.marking = 0;
         break;
       case key::kAltP: case key::kAltI: case key::kAltD: case key::kAltM: case key::kAltO: block_op(s); return true;
@@ -364,11 +364,11 @@ bool dispatch(int c, int s) {
           break;
         }
         if (IND3) beep(); else blah();
-        return yes_no(lex(518)) != 1 || IND4;
+        return yes_no(lex(Lx::do_you_want_to_leave)) != 1 || IND4;
     }
   } else {
     if (IND3) beep(); else blah();
-    return yes_no(lex(518)) != 1 || IND4;
+    return yes_no(lex(Lx::do_you_want_to_leave)) != 1 || IND4;
   }
   const int nr = std::clamp(r, 0, m.r - 1), nc = std::clamp(col, 0, m.c - 1);
   if (nr != w.row || nc != w.col) {
@@ -503,7 +503,7 @@ int if_rows(const char* first, const char* second) {
   frame(10, left, 13, right);
   fastText(first, 11, left + 2);
   fastText(second, 12, left + 2);
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int r = select(0, 11, left + 1, 12, right - 1, 11);
   if (r == 0) return -1;
   return r == 11 ? 1 : 0;
@@ -512,7 +512,7 @@ int if_rows(const char* first, const char* second) {
 int good_end() {
   bool told = false;
   auto tell = [&] {
-    if (!told) warn1(lex(595), 3);
+    if (!told) warn1(lex(Lx::empty_rows_and_columns), 3);
     told = true;
   };
   auto empty_row = [](int i) {
@@ -537,7 +537,7 @@ int good_end() {
     }
   }
   if (m.r < 2 || m.c < 2) {
-    warn1(lex(596), 3);
+    warn1(lex(Lx::fewer_than_2_rows_or_columns), 3);
     bad_end();
     return 0;
   }
@@ -549,7 +549,7 @@ int good_end() {
     _free(t, "sme", __LINE__);
     _free(rn, "sme", __LINE__);
     _free(cn, "sme", __LINE__);
-    warn1(lex(16), 4);
+    warn1(lex(Lx::no_memory), 4);
     bad_end();
     return 0;
   }
@@ -583,7 +583,7 @@ void bad_end() {
 int matrix_editor(int* columns, int* rows, const unsigned char* attributes, int first, int* ascii, int* scan) {
   if (first) {
     if (!sme_open(*rows, *columns, IND5)) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return 0;
     }
     w = View{};
@@ -594,7 +594,7 @@ int matrix_editor(int* columns, int* rows, const unsigned char* attributes, int 
     *columns = m.c;
     follow();
     draw();
-    online_help(lex(591));
+    online_help(lex(Lx::type_value_arrows_move_alt_b));
     int c = 0, s = 0;
     if (in_block_cursor()) {
       const int key = agetch();

@@ -80,7 +80,7 @@ bool load_values(int index) {
   if (data_of(v) || v->nval == 0) return true;
   void* arr = _malloc(width_of(v) * v->nval, "vred", __LINE__);
   if (!arr) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return false;
   }
   clear_disk_failure();
@@ -128,7 +128,7 @@ void append_column(VARREF* v) {
         return;
       }
     } else if (FV) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       // No room for its file record: the variable is kept in memory only
       // when the table of records can still describe it.
     }
@@ -191,7 +191,7 @@ void clean_var(VARREF* v) {
   while (n > 0 && missing_at(v, -1, n - 1)) --n;
   if (n == static_cast<int>(v->nval)) return;
   if (!enough(static_cast<long>(n) * static_cast<long>(width_of(v)))) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   set_length(v, n);
@@ -250,8 +250,8 @@ int se_change_var_type(int old_kind) {
     v->U.Q.z = z.release();
     v->U.Q.freq = freq.release();
     v->U.Q.ptr = n > 0 ? ints.release() : nullptr;
-    std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(17));
-    std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(17));
+    std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
+    std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
     std::snprintf(v->miss, sizeof v->miss, "%d", IMISVAL);
     st.cont[c] = 0;
     int m = 0;
@@ -285,11 +285,11 @@ void se_rename() {
   char work[16];
   std::snprintf(work, sizeof work, "%s", v->name);
   for (;;) {
-    online_help(lex(45));
+    online_help(lex(Lx::type_name_up_to_8_letters));
     fastWrite("        ", 3, x, 0x30);
     if (readwd(work, 3, x, 8) != 1) break;
     if (!valid_varname(work)) {
-      warn1(lex(626), 3);
+      warn1(lex(Lx::invalid_character_in_name), 3);
       continue;
     }
     bool taken = false;
@@ -298,7 +298,7 @@ void se_rename() {
     for (int c = 0; c < st.ncol; ++c)
       if (st.col[c] != v && strcasecmp(st.col[c]->name, work) == 0) taken = true;
     if (taken) {
-      warn1(lex(46), 3);
+      warn1(lex(Lx::name_is_already_used), 3);
       continue;
     }
     std::snprintf(v->name, sizeof v->name, "%.8s", work);
@@ -314,12 +314,12 @@ void se_kind() {
   char former[4];
   std::memcpy(former, v->scale, sizeof former);
   const int x = 12 + 14 * (st.cur_col - st.first_col);
-  online_help(lex(8));
+  online_help(lex(Lx::space_change_kind_enter_accept));
   const char* cycle[] = {"nom", "ord", "con"};
   int k = v->scale[0] == 'c' ? 2 : v->scale[0] == 'o' ? 1 : 0;
   for (;;) {
     char t[16];
-    std::snprintf(t, sizeof t, "%-12.12s", lex(k == 2 ? 61 : k == 1 ? 59 : 58));
+    std::snprintf(t, sizeof t, "%-12.12s", lex(k == 2 ? Lx::continuous : k == 1 ? Lx::ordinal : Lx::nominal));
     fastWrite(t, 4, x, 0x30);
     const int key = agetch();
     const int c = key & 0xFF;
@@ -349,13 +349,13 @@ void se_kind() {
 void short_ref(VARREF* v) {
   char num[32];
   if (is_continuous(v)) {
-    online_help(lex(527));
+    online_help(lex(Lx::f9_print));
     set_window_attr(12, 20, 17, 61, 7, 1, 0);
     clear_text_window(SCR, 12, 20, 17, 61);
     frame(12, 20, 17, 61);
     const double values[] = {v->U.C.max, v->U.C.min, v->U.C.mean, v->U.C.stdev};
     for (int i = 0; i < 4; ++i) {
-      fastText(lex(70 + i), 13 + i, 22);
+      fastText(lex(Lx::maximum, i), 13 + i, 22);
       ftoa(values[i], 6, num);
       fastText(num, 13 + i, 44);
     }
@@ -364,7 +364,7 @@ void short_ref(VARREF* v) {
   }
   const int k = v->U.Q.grd;
   if (k == 0) {
-    warn1(lex(522), 3);
+    warn1(lex(Lx::variable_has_no_categories), 3);
     return;
   }
   std::vector<int> order(static_cast<size_t>(k), -1);
@@ -398,20 +398,20 @@ void short_ref(VARREF* v) {
       bool dup = false;
       for (int i = 0; i < k; ++i)
         if (i != cur && std::strcmp(v->U.Q.cnm + 13 * i, text) == 0) dup = true;
-      if (dup) warn1(lex(525), 3);
+      if (dup) warn1(lex(Lx::category_name_is_already_used), 3);
       else std::snprintf(v->U.Q.cnm + 13 * cur, 13, "%.12s", text);
     }
     int to = cur;
     if (c == key::kEnter) {
       if (order[static_cast<size_t>(cur)] < 0) order[static_cast<size_t>(cur)] = given++;
       if (given == k) {
-        if (!update_value_with_new_codes(v, order.data())) warn1(lex(16), 3);
+        if (!update_value_with_new_codes(v, order.data())) warn1(lex(Lx::no_memory), 3);
         break;
       }
       to = cur + 1;
     } else if (c == key::kEsc) {
       if (given == 0 || given == k) break;
-      warn1(lex(526), 3);
+      warn1(lex(Lx::give_number_to_every_category), 3);
     } else if (c == 0) {
       switch (s) {
         case key::kUp: to = cur - 1; break;
@@ -440,15 +440,15 @@ void se_card() {
   SavedRect saved(1, 1, 25, 80);
   set_window_attr(2, 1, 23, 80, 7, 1, 0);
   clear_text_window(SCR, 2, 1, 23, 80);
-  fastText(lex(246), 3, 30);
-  fastText(lex(57), 5, 30);
-  fastText(lex(62), 6, 18);
-  fastText(lex(63), 7, 18);
+  fastText(lex(Lx::variable_padded), 3, 30);
+  fastText(lex(Lx::kind), 5, 30);
+  fastText(lex(Lx::number_of_objects), 6, 18);
+  fastText(lex(Lx::missing_values), 7, 18);
   fastText(v->name, 3, 45);
   std::string note = v->inf ? v->inf : "";
   if (note.size() > 77) note.resize(77);
   fastText(note.c_str(), 4, 2);
-  fastText(lex(is_continuous(v) ? 61 : v->scale[0] == 'o' ? 59 : 58), 5, 45);
+  fastText(lex(is_continuous(v) ? Lx::continuous : v->scale[0] == 'o' ? Lx::ordinal : Lx::nominal), 5, 45);
   char t[16];
   std::snprintf(t, sizeof t, "%u", v->nval);
   fastText(t, 6, 45);
@@ -462,8 +462,8 @@ void se_card() {
                        std::vector<char>(v->U.Q.cnm, v->U.Q.cnm + 13 * v->U.Q.grd) != before;
   if (changed && !st.fresh[st.cur_col] && st.nums) new_regist(st.nums[st.cur_col]);
   saved.restore();
-  fastWrite(lex(515), 22, 1, 0x17);
-  fastWrite(lex(516), 23, 1, 0x17);
+  fastWrite(lex(Lx::arrows_pgup_pgdn_move_enter), 22, 1, 0x17);
+  fastWrite(lex(Lx::ctrl_ctrl_d_insert_delete_row), 23, 1, 0x17);
 }
 
 int vred() {
@@ -472,13 +472,13 @@ int vred() {
   TrackedArray<int> nums(kSeCols, "vred", __LINE__);
   TrackedArray<char[9]> names(kSeCols, "vred", __LINE__);
   if (!columns || !fresh || !nums || !names) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return MET;
   }
   int count = 0;
   if (NV > 0) {
-    online_help(lex(519));
+    online_help(lex(Lx::choose_variables_to_edit_enter));
     const int k = catal(0, names.get(), 10000, 'g');
     if (k == 0) return 0;
     if (k == -1 || k == -2) return MET;
@@ -524,7 +524,7 @@ int vred() {
     for (int c = 0; c < count; ++c) longest = std::max(longest, columns[static_cast<size_t>(c)]->nval);
     for (int c = 0; c < count; ++c) differ = differ || columns[static_cast<size_t>(c)]->nval != longest;
     if (differ) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (!ifsmth(-1, " ")) {
         unload();
         return IND4 ? MET : 0;
@@ -543,7 +543,7 @@ int vred() {
       }
       if (!ok) {
         for (size_t i = 0; i + 1 < before.size(); ++i) set_length(shorter[i], static_cast<int>(before[i]));
-        warn(lex(16));
+        warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
         unload();
         return MET;
@@ -552,11 +552,11 @@ int vred() {
     NO = static_cast<int>(longest);
   }
   online_help(" ");
-  fastWrite(lex(515), 22, 1, attrs[3]);
-  fastWrite(lex(516), 23, 1, attrs[3]);
+  fastWrite(lex(Lx::arrows_pgup_pgdn_move_enter), 22, 1, attrs[3]);
+  fastWrite(lex(Lx::ctrl_ctrl_d_insert_delete_row), 23, 1, attrs[3]);
   set_window_attr(25, 1, 25, 80, 7, 0, 0);
   clear_text_window(SCR, 25, 1, 25, 80);
-  fastWrite(lex(511), 25, 1, 7);
+  fastWrite(lex(Lx::editor_status_line), 25, 1, 7);
   int first = 1, result = MET;
   se_state().nums = nums.get();
   for (;;) {
@@ -598,7 +598,7 @@ int vred() {
     // there are any): the editor does not ask whether to leave first.
     if (result == -1) break;
     if (IND3) beep(); else blah();
-    if (yes_no(lex(518)) == 1 && !IND4) break;
+    if (yes_no(lex(Lx::do_you_want_to_leave)) == 1 && !IND4) break;
     result = MET;
   }
   // Hand back: new columns join the active set; every variable keeps the
@@ -622,7 +622,7 @@ int vred() {
     if (fresh[static_cast<size_t>(c)]) {
       if (NV >= kMaxActive || v->nval == 0) {
         // Nothing typed (or no room in the active set): the column goes.
-        if (v->nval != 0) warn1(lex(409), 3);
+        if (v->nval != 0) warn1(lex(Lx::too_many_variables), 3);
         discard(v);
         continue;
       }

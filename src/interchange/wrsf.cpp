@@ -40,7 +40,7 @@ int ask_directory() {
       std::fclose(f);
       return 1;
     }
-    const int answer = yes_no(lex(467));
+    const int answer = yes_no(lex(Lx::no_database_here_create_it));
     if (answer == 27) return 0;
     if (answer != 1) continue;
     std::string native;
@@ -50,12 +50,12 @@ int ask_directory() {
         return 1;
       }
     }
-    warn1(lex(150), 3);
+    warn1(lex(Lx::file_cannot_be_written), 3);
   }
 }
 
 int save_table() {
-  online_help(lex(133));
+  online_help(lex(Lx::choose_file_for_ready_made));
   char path[80];
   std::snprintf(path, sizeof path, "%s", PATHTAB);
   int none = 0;
@@ -69,8 +69,8 @@ int save_table() {
   std::snprintf(PATHTAB, sizeof PATHTAB, "%s", cut == std::string::npos ? "." : p.substr(0, cut).c_str());
   const int r = wrttab(p.c_str());
   if (r == 1) {
-    online_help(lex(126));
-    warn1(lex(65), 4);
+    online_help(lex(Lx::press_any_key));
+    warn1(lex(Lx::done), 4);
   }
   return r == 0 ? 0 : 8;
 }
@@ -79,7 +79,7 @@ int save_table() {
 
 int wrsf(int how) {
   if (NV == 0 && !IND5) {
-    warn1(lex(39), 3);
+    warn1(lex(Lx::not_enough_suitable_variables), 3);
     return MET;
   }
   std::vector<std::string> chosen;
@@ -91,11 +91,11 @@ int wrsf(int how) {
     } else {
       TrackedArray<char[9]> names(static_cast<size_t>(NV) + 1, "wrsf", 60);
       if (!names) {
-        warn(lex(16));
+        warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
         return MET;
       }
-      online_help(lex(145));
+      online_help(lex(Lx::choose_variables_to_save_enter));
       const int r = catal(0, names.get(), 10000, 'g');
       if (r == 0) return 0;
       if (r == -1) return MET;
@@ -106,10 +106,10 @@ int wrsf(int how) {
   if (table) return save_table();
   for (;;) {
     if (!ask_directory()) return 0;
-    online_help(lex(146));
+    online_help(lex(Lx::writing_file_esc_stop));
     TrackedArray<char[kCatSlot]> cat(kMaxVars, "wrsf", 80);
     if (!cat) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       ifsmth(-1, "space");
       return MET;
     }
@@ -131,7 +131,7 @@ int wrsf(int how) {
       const int idx = searchname(name);
       if (idx < 0) continue;
       if (!valid_varname(name)) {
-        warn((std::string(lex(626)) + name + " \"").c_str());
+        warn((std::string(lex(Lx::invalid_character_in_name)) + name + " \"").c_str());
         if (!ifsmth(-1, " ")) return 0;
         continue;
       }
@@ -141,7 +141,7 @@ int wrsf(int how) {
       if (present && !all) {
         // The box (columns 24 to 57 at least) is as wide as its longest
         // line, so that no choice is cut.
-        const std::string lines[3] = {std::string(lex(147)) + name + "\" ", lex(148), lex(149)};
+        const std::string lines[3] = {std::string(lex(Lx::replace_file)) + name + "\" ", lex(Lx::replace_and_all_further_files), lex(Lx::skip_variable)};
         int width = 30;
         for (const auto& l : lines) width = std::max(width, static_cast<int>(l.size()));
         width = std::min(width, 74);
@@ -159,9 +159,9 @@ int wrsf(int how) {
       }
       const int stored = fstore(name, present ? 0 : 1);
       if (stored < 0) {
-        warn(lex(150));
+        warn(lex(Lx::file_cannot_be_written));
         ifsmth(-1, "path");
-        online_help(lex(19));
+        online_help(lex(Lx::give_path_of_database));
         retry = true;
         break;
       }
@@ -183,8 +183,8 @@ int wrsf(int how) {
     break;
   }
   if (how != 1) {
-    online_help(lex(126));
-    warn1(lex(65), 4);
+    online_help(lex(Lx::press_any_key));
+    warn1(lex(Lx::done), 4);
     workarea_set();
   }
   return Cmd::save_variables;

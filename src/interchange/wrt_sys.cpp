@@ -58,23 +58,23 @@ int wrt_sys() {
   const int code = MET;
   workarea_set();
   if (NV == 0) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     ifsmth(-1, "data");
     return code;
   }
   if (EACHREAD) {
-    warn1(lex(105), 4);
+    warn1(lex(Lx::not_possible_while_data), 4);
     return code;
   }
   TrackedArray<char[9]> names(size_t(NV), "wrt_sys", __LINE__);
   if (!names) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return code;
   }
   std::vector<int> numeric, strings;
   for (;;) {
-    online_help(lex(145));
+    online_help(lex(Lx::choose_variables_to_save_enter));
     int k = catal(1, names.get(), 10000, 'g');
     if (k <= 0) return k == 0 ? 0 : code;
     numeric.clear();
@@ -88,14 +88,14 @@ int wrt_sys() {
     int first = searchname(names[0]);
     int objects = int(V[first]->nval);
     if (objects > kMaxObjects) {
-      warn1(lex(538), 3);
+      warn1(lex(Lx::too_many_objects_for_analysis), 3);
       return code;
     }
     bool same = true;
     for (int v : numeric) same = same && int(V[v]->nval) == objects;
     for (int v : strings) same = same && int(V[v]->nval) == objects;
     if (same) break;
-    warn1(lex(80), 3);
+    warn1(lex(Lx::variables_differ_in_number), 3);
   }
   for (int v : strings)
     if (names_lossy(V[v])) {
@@ -109,7 +109,7 @@ int wrt_sys() {
     int r = pick_file("*.sys", file);
     if (r != 1) return r == 0 ? 0 : code;
     if (!sys_extension(file)) {
-      warn1(lex(18), 3);
+      warn1(lex(Lx::file_cannot_be_opened), 3);
       continue;
     }
     if (file.size() < sizeof PATHIMP) std::snprintf(PATHIMP, sizeof PATHIMP, "%s", file.c_str());
@@ -117,11 +117,11 @@ int wrt_sys() {
   }
   pc::AtomicFile out;
   if (!out.open(file, true)) {
-    warn(lex(18));
+    warn(lex(Lx::file_cannot_be_opened));
     ifsmth(-1, "path");
     return code;
   }
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   std::vector<std::string> nnames, snames;
   for (int v : numeric) nnames.push_back(V[v]->name);
   for (int v : strings) snames.push_back(V[v]->name);
@@ -130,13 +130,13 @@ int wrt_sys() {
   const int nd = int(numeric.size()), nk = int(strings.size());
   const int objects = int(V[numeric.empty() ? strings[0] : numeric[0]]->nval);
   std::vector<unsigned char> payload(sys_case_payload(nd, nk, 2));
-  fastText(lex(50), 23, 40);
+  fastText(lex(Lx::object), 23, 40);
   bool ok = true;
   for (int o = 0; o < objects && ok; ++o) {
     if (o % 256 == 0) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "%d", o + 1);
-      fastText(buf, 23, 40 + int(std::strlen(lex(50))));
+      fastText(buf, 23, 40 + int(std::strlen(lex(Lx::object))));
     }
     for (int i = 0; i < nd; ++i) {
       double x = V[numeric[size_t(i)]]->U.C.ptr[o];
@@ -161,9 +161,9 @@ int wrt_sys() {
   if (objects == 0 && ok) ok = std::fwrite(bytes.data(), 1, bytes.size(), out.file()) == bytes.size();
   if (!ok || !out.commit()) {
     out.abort();
-    warn1(lex(531), 3);
+    warn1(lex(Lx::write_error_in_spss_pc_file), 3);
     return code;
   }
-  warn1(lex(65), 3);
+  warn1(lex(Lx::done), 3);
   return code;
 }

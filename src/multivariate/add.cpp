@@ -45,7 +45,7 @@ struct Options {
 
 // A refused allocation: 1 back to the menu, 0 (F10) leave the command.
 int refused() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return ifsmth(-1, " ") || IND4 ? 1 : 0;
 }
 
@@ -118,7 +118,7 @@ int show_eigen(const CorrRun& run) {
   }
   eigen_close_line(line);
   std::memcpy(&text[static_cast<size_t>(run.m) * 44], line, 44);
-  online_help(lex(98));
+  online_help(lex(Lx::up_down_pgup_pgdn_scroll));
   if (!rtext(0, 6, 19, 21, 62, lines, text.get()) && !IND4) return 0;
   return 1;
 }
@@ -136,11 +136,11 @@ int choose_supplementary(CorrRun& run, int* sup) {
     if (!analysed) numbers[count++] = i;
   }
   if (count == 0) {
-    warn(lex(286));
+    warn(lex(Lx::no_supplementary_variable));
     const int r = ifsmth(-1, " ");
     return r == 0 && !IND4 ? 0 : -1;
   }
-  online_help(lex(287));
+  online_help(lex(Lx::choose_supplementary_variable));
   IND2 = 0;
   char names[2][9] = {};
   const int k = subcatal(0, names, 1, 'q', numbers.get(), count);
@@ -153,16 +153,16 @@ int choose_supplementary(CorrRun& run, int* sup) {
 }
 
 // The header rows of a report on axis `axis` (0-based).
-void report_heads(int axis, int name_entry) {
+void report_heads(int axis, Lx name_entry) {
   d_write(SCR, lex(name_entry), 6, 3);
   char buf[100];
-  d_write(SCR, lex(288), 5, 18);
-  std::snprintf(buf, sizeof buf, "%s%d", lex(280), axis + 1);
+  d_write(SCR, lex(Lx::coordinate), 5, 18);
+  std::snprintf(buf, sizeof buf, "%s%d", lex(Lx::axis), axis + 1);
   d_write(SCR, buf, 6, 18);
-  d_write(SCR, lex(115), 5, 35);
-  d_write(SCR, lex(208), 6, 35);
-  d_write(SCR, lex(258), 5, 54);
-  std::snprintf(buf, sizeof buf, "%s%d", lex(335), axis + 1);
+  d_write(SCR, lex(Lx::quality), 5, 35);
+  d_write(SCR, lex(Lx::cos2), 6, 35);
+  d_write(SCR, lex(Lx::contribution), 5, 54);
+  std::snprintf(buf, sizeof buf, "%s%d", lex(Lx::to_axis), axis + 1);
   d_write(SCR, buf, 6, 54);
 }
 
@@ -181,8 +181,8 @@ void put_name(char* line, const char* name) {
 // Shows count report lines: 1 next, 0 cancelled.
 int view_report(int count, const char* lines) {
   char help[240];
-  if (count < 15) std::snprintf(help, sizeof help, "%s, %s", lex(527), lex(64));
-  else std::snprintf(help, sizeof help, "%s, %s, %s", lex(98), lex(527), lex(64));
+  if (count < 15) std::snprintf(help, sizeof help, "%s, %s", lex(Lx::f9_print), lex(Lx::esc_return));
+  else std::snprintf(help, sizeof help, "%s, %s, %s", lex(Lx::up_down_pgup_pgdn_scroll), lex(Lx::f9_print), lex(Lx::esc_return));
   online_help(help);
   return rtext(0, 8, 1, 22, 80, count, lines);
 }
@@ -225,10 +225,10 @@ int ordrepr(const CorrRun& run, int axis) {
     workarea_set();
     if (MTR) {
       const bool matrix_rows = rows != (transpose != 0);
-      report_heads(axis, matrix_rows ? 492 : 493);
+      report_heads(axis, matrix_rows ? Lx::rows_axis : Lx::columns_axis);
     } else {
       centre(V[run.vars[side]]->name, 2);
-      report_heads(axis, 221);
+      report_heads(axis, Lx::category_axis_report);
     }
     if (!view_report(count, text.get())) return 0;
   }
@@ -261,9 +261,9 @@ int mulrepr(const CorrRun& run, int axis) {
     char share[16];
     ftoa(run.J > run.Q ? static_cast<double>(grd - 1) / (run.J - run.Q) : 0, 6, share);
     char head[240];
-    std::snprintf(head, sizeof head, "%s  \"%s\"  %s  %s", lex(246), var->name, lex(491), share);
+    std::snprintf(head, sizeof head, "%s  \"%s\"  %s  %s", lex(Lx::variable_padded), var->name, lex(Lx::share_of_inertia), share);
     centre(head, 3);
-    report_heads(axis, 221);
+    report_heads(axis, Lx::category_axis_report);
     if (!view_report(grd, text.get())) return 0;
   }
   return 1;
@@ -290,7 +290,7 @@ int save_scores(const CorrRun& run, const int* axes, int k) {
     auto* data = static_cast<double*>(_calloc(static_cast<size_t>(std::max(NO, 1)), sizeof(double), "add", __LINE__));
     if (!data) {
       drop_slot();
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       if (!ifsmth(-1, " ") && !IND4) return 0;
       continue;
     }
@@ -307,15 +307,15 @@ int save_scores(const CorrRun& run, const int* axes, int k) {
     for (int o = 0; o < NO; ++o)
       if (data[o] == DMISVAL) ++v->nmis;
     char text[100];
-    std::snprintf(text, sizeof text, "%s %d", lex(280), a + 1);
+    std::snprintf(text, sizeof text, "%s %d", lex(Lx::axis), a + 1);
     if (auto* inf = static_cast<char*>(_malloc(std::strlen(text) + 1, "add", __LINE__))) {
       std::memcpy(inf, text, std::strlen(text) + 1);
       _free(v->inf, "add", __LINE__);
       v->inf = inf;
     } else {
-      warn1(lex(48), 3);
+      warn1(lex(Lx::note_cannot_be_stored), 3);
     }
-    std::snprintf(text, sizeof text, "%s%d", lex(280), a + 1);
+    std::snprintf(text, sizeof text, "%s%d", lex(Lx::axis), a + 1);
     std::memcpy(v->name, text, 8);
     v->name[8] = '\0';
     v->nval = static_cast<unsigned>(NO);
@@ -463,9 +463,9 @@ int corr_results(CorrRun& run) {
       chosen[0] = 0;
       k = 1;
     } else {
-      online_help(lex(279));
+      online_help(lex(Lx::choose_axes_ins_mark_enter));
       const int maxsel = o.map() || (o.reports && MATR) ? 2 : run.m;
-      k = mselct(run.m, maxsel, lex(280), chosen.get());
+      k = mselct(run.m, maxsel, lex(Lx::axis), chosen.get());
       if (k == 0) {
         if (!IND4) return 0;
         continue;

@@ -47,7 +47,7 @@ int mselct(int naxes, int maxsel, const char* names, int* out) {
   frame(top - 1, left - 2, bottom + 1, right + 1);
   TrackedArray<int> chosen(static_cast<size_t>(maxsel), "add1", __LINE__);
   if (!chosen) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, " ");
     return 0;
   }
@@ -119,7 +119,7 @@ int mulselct(int page, int top, int left, int bottom, int right, int current, in
   bottom = std::min(bottom, top + 19);
   TrackedArray<int> marks(20, "add1", __LINE__);
   if (!marks) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     ifsmth(-1, " ");
     return 0;
   }
@@ -198,7 +198,7 @@ int corr_display(const CorrMap& map) {
   // The analysed variables followed by the supplementary one (if shown).
   TrackedArray<int> vars(static_cast<size_t>(run->Q) + 1, "add1", __LINE__);
   if (!vars) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -2;
   }
   for (int v = 0; v < run->Q; ++v) vars[v] = run->vars[v];

@@ -466,7 +466,7 @@ int score_classes(std::vector<int>& score, int* k, int* sizes, int* members, int
   int smin = 0, smax = 0;
   const int r = score_range(score.data(), NO, &smin, &smax);
   if (r < *k) {
-    warn((std::string(lex(418)) + " " + std::to_string(r)).c_str());
+    warn((std::string(lex(Lx::number_of_classes_reduced_to)) + " " + std::to_string(r)).c_str());
     if (ifsmth(-1, " ") == 0 && (!IND4 || esc_leaves)) return 0;
     *k = std::max(r, 1);
   }
@@ -572,7 +572,7 @@ int after_message(int stay, bool leave_on_esc) {
 
 int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf) {
   if (q > 12) {
-    warn(lex(409));
+    warn(lex(Lx::too_many_variables));
     if (!ifsmth(-1, " ")) return 0;
     q = 12;
   }
@@ -584,12 +584,12 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
   TrackedArray<int> classReps(kMaxPatterns, "classerv", __LINE__);
   TrackedArray<int> repClass(kMaxPatterns, "classerv", __LINE__);
   if (!list || !counts || !reps || !chosen || !classReps || !repClass) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") ? -1 : 0;
   }
   int n = etalon(q, vars, counts.get(), reps.get());
   if (n == -2) {
-    warn(lex(268));
+    warn(lex(Lx::no_pattern_occurs_often_enough));
     ifsmth(-1, " ");
     return -1;
   }
@@ -597,13 +597,13 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
   wt();  // the patterns are found: the hint label replaces the working notice
   const int c0 = std::max(1, (65 - 5 * q) / 2);
   for (int i = 0; i < n; ++i) pattern_line(q, vars, reps[i], counts[i], c0, &list[static_cast<size_t>(i) * 80]);
-  std::string header = std::string(lex(269)) + " " + lex(270);
+  std::string header = std::string(lex(Lx::pattern)) + " " + lex(Lx::count);
   header.resize(static_cast<size_t>(5 * q + 9), ' ');
   header += "%";
   // The patterns still in the list: their indices into counts and reps.
   TrackedArray<int> left(kMaxPatterns, "classerv", __LINE__);
   if (!left) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") ? -1 : 0;
   }
   for (int i = 0; i < n; ++i) left[i] = i;
@@ -611,13 +611,13 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
   for (int c = 0; c < wanted && remaining > 0; ++c) {
     workarea_set();
     char help[200];
-    std::snprintf(help, sizeof help, "%s %d%s", lex(410), c + 1, lex(411));
+    std::snprintf(help, sizeof help, "%s %d%s", lex(Lx::class_numbered_help), c + 1, lex(Lx::ins_mark_its_patterns_enter));
     online_help(help);
     const int r = remaining >= 21 ? 3 : (21 - remaining) / 2 + 3;
     d_write(SCR, header.c_str(), r - 1, c0);
     TrackedArray<char> shown(static_cast<size_t>(remaining) * 80, "classerv", __LINE__);
     if (!shown) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return ifsmth(-1, "space") ? -1 : 0;
     }
     for (int i = 0; i < remaining; ++i)
@@ -640,13 +640,13 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
       if (!gone[static_cast<size_t>(i)]) left[w++] = left[i];
     remaining = w;
     ++made;
-    if (remaining == 0 && c + 1 < wanted) warn1(lex(413), 3);
+    if (remaining == 0 && c + 1 < wanted) warn1(lex(Lx::every_pattern_is_placed), 3);
   }
   // Every object joins the class of its most similar first object.
-  const char* label = lex(50);
+  const char* label = lex(Lx::object);
   d_write(SCR, label, 23, 30);
   const int col = 31 + static_cast<int>(std::strlen(label));
-  online_help(lex(31));
+  online_help(lex(Lx::computing_esc_stop));
   bool extra = false;
   for (int o = 0; o < NO; ++o) {
     if (o % 100 == 0 || o == NO - 1) {
@@ -675,7 +675,7 @@ int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* class
     }
   }
   d_write(SCR, "                    ", 23, 30);
-  if (extra) warn1(lex(158), 4);
+  if (extra) warn1(lex(Lx::some_objects_match_no_class), 4);
   *k = made + (extra ? 1 : 0);
   fill_members(classOf, NO, *k, sizes, members);
   return 1;

@@ -43,7 +43,7 @@ std::string number_text(double x, int width) {
 
 // After a refused allocation: F10 leaves (0), anything else backs out (-1).
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return ifsmth(-1, "space") == 0 && !IND4 ? 0 : -1;
 }
 
@@ -64,8 +64,8 @@ void draw_centres(const int* chosen, int count, int t, int field_end) {
 // The centre numbers: count of them (>= 2), 0 left, -1 Esc at the start.
 int choose_centres(const ClusterInput& in, int* chosen) {
   clear_text_window(SCR, 2, 1, 23, 80);
-  online_help(lex(541));
-  const std::string title = cut(lex(544), 80);
+  online_help(lex(Lx::type_object_numbers_of_first));
+  const std::string title = cut(lex(Lx::initial_centres_object_numbers), 80);
   const int t = centred_col(title);
   fastWrite(title.c_str(), 7, t, 0x30);
   const int field_end = std::max(t + static_cast<int>(title.size()) - 1, t + 8);
@@ -82,7 +82,7 @@ int choose_centres(const ClusterInput& in, int* chosen) {
     }
     if (CL == 0 && CH == key::kF6) {
       if (count >= 2) return count;
-      warn1(lex(540), 5);
+      warn1(lex(Lx::give_at_least_two_centres), 5);
       continue;
     }
     if (CL == 0) continue;  // other function keys start no number
@@ -109,7 +109,7 @@ int choose_centres(const ClusterInput& in, int* chosen) {
 // The iteration screen: title, header and one row per cluster.
 void draw_header(const ClusterInput& in) {
   clear_text_window(SCR, 2, 1, 23, 80);
-  const std::string title = cut(lex(545), 80);
+  const std::string title = cut(lex(Lx::cluster_centres), 80);
   fastWrite(title.c_str(), 3, centred_col(title), 0x30);
   std::string head = " N   ";
   const int shown = std::min(in.q, 6);
@@ -159,13 +159,13 @@ int macqueen(const ClusterInput& in, int* assign, TrackedArray<int>& sizes_out, 
   }
   draw_header(in);
   draw_rows(in, k, numbers.get(), sizes.get(), centres.get(), 22);
-  const std::string label = lex(43);
+  const std::string label = lex(Lx::iteration);
   const int number_col = std::min(static_cast<int>(label.size()) + 3, 74);
   // Stopping rule: no centre coordinate moved in a pass, the user stopped,
   // or ITER1 passes were made.
   ClusterBounds bounds;
   for (int it = 1;; ++it) {
-    online_help(lex(31));
+    online_help(lex(Lx::computing_esc_stop));
     clear_text_window(SCR, 23, 1, 23, 80);
     d_write(SCR, cut(label, 70).c_str(), 23, 2);
     d_write(SCR, std::to_string(it).c_str(), 23, number_col);
@@ -176,25 +176,25 @@ int macqueen(const ClusterInput& in, int* assign, TrackedArray<int>& sizes_out, 
         ++j;
         continue;
       }
-      warn1((std::to_string(numbers[j]) + lex(406)).c_str(), 3);
+      warn1((std::to_string(numbers[j]) + lex(Lx::empty_class_dropped)).c_str(), 3);
       drop_cluster(j, k, q, centres.get(), numbers.get(), sizes.get(), assign, NO);
       --k;
       if (k < 2) {
-        warn(lex(402));
+        warn(lex(Lx::fewer_than_two_classes_remain));
         if (ifsmth(-1, " ") == 0) return IND4 ? -1 : 0;
       }
     }
     if (!moved) break;
     if (stopit()) break;
     if (it >= ITER1) {
-      warn(lex(205));
+      warn(lex(Lx::no_convergence));
       if (ifsmth(-1, " ") == 0 && !IND4) return 0;
       break;
     }
   }
   clear_text_window(SCR, 23, 1, 23, 80);
-  warn1(lex(65), 2);
-  online_help(lex(126));
+  warn1(lex(Lx::done), 2);
+  online_help(lex(Lx::press_any_key));
   if (ifsmth(-1, " ") == 0 && !IND4) return 0;
   *ratio = corrat(k, q, in.x, assign, NO, sizes.get(), centres.get(), B, within.get());
   sizes_out = std::move(sizes);
@@ -214,8 +214,8 @@ std::vector<std::string> report_lines(int k, const int* numbers, const int* size
     return s;
   };
   for (int j = 0; j < k; ++j) {
-    lines.push_back(pad(std::string(lex(420)) + std::to_string(numbers[j]) + "    " + lex(421) + " " +
-                        std::to_string(sizes[j]) + "  " + lex(375) + number_text(within[j], 8)));
+    lines.push_back(pad(std::string(lex(Lx::class_numbered)) + std::to_string(numbers[j]) + "    " + lex(Lx::size) + " " +
+                        std::to_string(sizes[j]) + "  " + lex(Lx::variance_within) + number_text(within[j], 8)));
     std::string top(80, static_cast<char>(HBAR));
     top[0] = static_cast<char>(CORNLUP);
     top[79] = static_cast<char>(CORNRUP);
@@ -279,13 +279,13 @@ int save_clusters(const ClusterInput& in, int k, const int* numbers, const int* 
   const int s = sinit(k);
   if (s == 0) return IND4 ? cmd : 0;
   if (s != 1) return cmd;
-  std::string note = lex(407);
+  std::string note = lex(Lx::classes_by);
   for (int t = 0; t < in.q; ++t) note += std::string(V[in.vars[t]]->name) + ", ";
   note.back() = '.';
   char name[9];
   NewClassVar nv;
   nv.note = note.c_str();
-  nv.name = free_name(lex(408), name) ? name : nullptr;
+  nv.name = free_name(lex(Lx::class_text_title), name) ? name : nullptr;
   nv.k = k;
   nv.sizes = sizes;
   nv.codes = numbers;
@@ -301,7 +301,7 @@ int save_clusters(const ClusterInput& in, int k, const int* numbers, const int* 
 int choose_vars(std::vector<int>& vars) {
   std::vector<char[9]> slots(static_cast<size_t>(NV) + 1);
   for (;;) {
-    online_help(lex(56));
+    online_help(lex(Lx::ins_mark_variable_enter_accept));
     const int n = catal(0, slots.data(), 2001, 'c');
     if (n == 0) return 0;
     if (n < 0) return -1;
@@ -314,13 +314,13 @@ int choose_vars(std::vector<int>& vars) {
       NO = static_cast<int>(V[vars[0]]->nval);
       return 1;
     }
-    warn1(lex(80), 2);
+    warn1(lex(Lx::variables_differ_in_number), 2);
   }
 }
 
 int run(int cmd) {
   if (nqt() == 0) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : cmd;
   }
   std::vector<int> vars;
@@ -350,12 +350,12 @@ int run(int cmd) {
   const int k = macqueen(in, assign.get(), sizes, numbers, within, &B, &ratio);
   if (k <= 0) return k == 0 ? 0 : cmd;
   clear_text_window(SCR, 2, 1, 23, 80);
-  online_help(lex(23));
-  d_write(SCR, cut(std::string(lex(263)) + number_text(ratio, 8), 80).c_str(), 3, 1);
+  online_help(lex(Lx::please_wait));
+  d_write(SCR, cut(std::string(lex(Lx::between_within_variance_ratio)) + number_text(ratio, 8), 80).c_str(), 3, 1);
   const std::vector<std::string> lines = report_lines(k, numbers.get(), sizes.get(), within.get(), assign.get());
   std::string text;
   for (const auto& l : lines) text += l;
-  online_help(lex(98));
+  online_help(lex(Lx::up_down_pgup_pgdn_scroll));
   if (rtext(0, 5, 1, 22, 80, static_cast<int>(lines.size()), text.c_str()) == 0 && !IND4) return 0;
   const int next = save_clusters(in, k, numbers.get(), sizes.get(), assign.get(), cmd);
   // The saved variable owns the assignments now.

@@ -51,7 +51,7 @@ int list_lines_1d(const char* const* cats, int ncats, const char* const* sups, i
     std::memcpy(lines + (line - 1) * kWide, text.data(), std::min<size_t>(text.size(), kWide));
   };
   auto blank = [&](int line) { std::memset(lines + (line - 1) * kWide, ' ', kWide); };
-  const char* more = lex(297);
+  const char* more = lex(Lx::more_not_shown);
   int line = 0;
   for (int i = 0; i < ncats && line < 7; ++i) {
     put(++line, cats[i]);
@@ -241,7 +241,7 @@ void draw_screen(Display& D) {
   setwrmode(COPY_PUT);
   _setwritemode(COPY_PUT);
   cleardevice();
-  out_titl(lex(298), headColor, 0);
+  out_titl(lex(Lx::correspondence_map), headColor, 0);
   out_helpline(help_with_save(lex(help_entry(D)), helpline_chars()).c_str(), helpColor, 0);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(7);
@@ -253,7 +253,7 @@ void draw_screen(Display& D) {
   settextjustify(CENTER_TEXT, BOTTOM_TEXT);
   outtextxy(zero, D.Y - 2 * h1 - 1, "0");
   char cap[96];
-  std::snprintf(cap, sizeof cap, "%s  %d   ", lex(296), D.axis + 1);
+  std::snprintf(cap, sizeof cap, "%s  %d   ", lex(Lx::axis_numbered), D.axis + 1);
   const int room = font2.width > 0 ? devmax_x / font2.width : 80;
   if (room > 3 && static_cast<int>(std::strlen(cap)) > room - 2) {
     cap[room - 2] = '#';
@@ -305,7 +305,7 @@ void out_info(Display& D, int kind) {
   int x = D.infox + w1;
   if (k == 1 && kind == kObj) {
     char t[96];
-    std::snprintf(t, sizeof t, "%s      #%d", lex(283), D.omembers[D.ostart[last]] + 1);
+    std::snprintf(t, sizeof t, "%s      #%d", lex(Lx::objects), D.omembers[D.ostart[last]] + 1);
     text = t;
   } else if (k == 1) {
     std::string var;
@@ -323,9 +323,9 @@ void out_info(Display& D, int kind) {
       std::snprintf(t, sizeof t, "%d", k);
       x = D.infox + (kind == kObj ? 13 : 14) * w1;
     } else if (kind == kObj) {
-      std::snprintf(t, sizeof t, "%s       %d", lex(283), k);
+      std::snprintf(t, sizeof t, "%s       %d", lex(Lx::objects), k);
     } else {
-      std::snprintf(t, sizeof t, "%s   %d", lex(284), k);
+      std::snprintf(t, sizeof t, "%s   %d", lex(Lx::categories_heading), k);
     }
     text = t;
   }
@@ -386,7 +386,7 @@ bool enter_key(Display& D) {
       }
     if (found == 0) continue;
     if (found > 1) {
-      warn1(lex(634), 3);
+      warn1(lex(Lx::several_labels_in_box_make_box), 3);
       return true;
     }
     if (d.under[which]) underline(D, kind, which);
@@ -412,7 +412,7 @@ void listing(Display& D) {
       std::string var;
       const std::string name = cat_name(D, kind, i, &var);
       char text[200];
-      std::snprintf(text, sizeof text, lex(kind == kCat ? 292 : 417), var.c_str(), name.c_str());
+      std::snprintf(text, sizeof text, lex(kind == kCat ? Lx::name_equals_value : Lx::name_equals_value_supplementary), var.c_str(), name.c_str());
       (kind == kCat ? cats : sups).push_back(text);
     }
   }
@@ -426,17 +426,17 @@ void listing(Display& D) {
   TrackedArray<char> lines(20 * 80 + 1, "coran1d", __LINE__);
   closegraph();
   if (!lines) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   const int used = list_lines_1d(cp.data(), static_cast<int>(cp.size()), sp.data(), static_cast<int>(sp.size()),
                                  objs.data(), static_cast<int>(objs.size()), lines.get());
   workarea_set();
   clear_text_window(SCR, 1, 1, 25, 80);
-  const char* head = lex(433);
+  const char* head = lex(Lx::objects_at_cursor);
   const int hl = static_cast<int>(std::min<size_t>(std::strlen(head), 80));
   d_write(SCR, head, 1, (80 - hl) / 2 + 1);
-  online_help(lex(64));
+  online_help(lex(Lx::esc_return));
   rtext(0, 3, 1, 22, 80, std::min(used + 1, 20), lines.get());
   wt();
 }
@@ -551,14 +551,14 @@ int run(Display& D) {
         setwrmode(XOR_PUT);
         break;
       case key::kF10:  // F10
-        if (graph_yes_no(lex(518))) return 0;
+        if (graph_yes_no(lex(Lx::do_you_want_to_leave))) return 0;
         break;
       case key::kF1: {  // F1
         closegraph();
         const int h = help("15");
-        if (h == -3) warn1(lex(16), 3);
-        else if (h == -2) warn1(lex(36), 3);
-        else if (h < 0) warn1(lex(35), 3);
+        if (h == -3) warn1(lex(Lx::no_memory), 3);
+        else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+        else if (h < 0) warn1(lex(Lx::help_is_not_available), 3);
         if (!reopen(D)) return -1;
         break;
       }
@@ -609,7 +609,7 @@ int coran1d(const double* objects, const double* categories, const double* suppl
     TrackedArray<int> opx(static_cast<size_t>(std::max(nobj, 1)), "coran1d", __LINE__);
     TrackedArray<int> ogroup(static_cast<size_t>(std::max(nobj, 1)), "coran1d", __LINE__);
     if (!opx || !ogroup) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -1;
     }
     if (!open_chart_graphics()) return -1;
@@ -624,7 +624,7 @@ int coran1d(const double* objects, const double* categories, const double* suppl
     if (groups < 0 || !D.ocount || !D.ostart || !D.omembers || !fill || !take(D.k[kObj], groups) ||
         !take(D.k[kCat], ncat) || !take(D.k[kSup], nsup)) {
       closegraph();
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -1;
     }
     const int h1 = font1.height, w1 = font1.width;
@@ -671,7 +671,7 @@ int coran1d(const double* objects, const double* categories, const double* suppl
   }
   free_all_list();
   if (alloc_live_blocks() > live) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   return result;

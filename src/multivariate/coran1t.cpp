@@ -152,8 +152,8 @@ void mark_labels(Side& d) {
 void draw_screen(Display& D) {
   setwrmode(COPY_PUT);
   cleardevice();
-  out_titl(lex(298), headColor, 0);
-  out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
+  out_titl(lex(Lx::correspondence_map), headColor, 0);
+  out_helpline(help_with_save(lex(D.labels ? Lx::enter_move_label_del_delete : Lx::arrows_cursor_f8_labels_on_f9), helpline_chars()).c_str(), helpColor, 0);
   setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
   setcolor(7);
   line(0, D.Y, devmax_x, D.Y);
@@ -164,7 +164,7 @@ void draw_screen(Display& D) {
   settextjustify(CENTER_TEXT, BOTTOM_TEXT);
   outtextxy(zero, D.Y - 2 * h1 - 1, "0");
   char cap[96];
-  std::snprintf(cap, sizeof cap, "%s  %d   ", lex(296), D.axis + 1);
+  std::snprintf(cap, sizeof cap, "%s  %d   ", lex(Lx::axis_numbered), D.axis + 1);
   const int room = font2.width > 0 ? devmax_x / font2.width : 80;
   if (room > 3 && static_cast<int>(std::strlen(cap)) >= room) {
     cap[room - 2] = '#';
@@ -232,7 +232,7 @@ bool enter_key(Display& D) {
   if (found[kRows] == 1) side = kRows;
   else if (found[kRows] == 0 && found[kCols] == 1) side = kCols;
   else if (found[kRows] + found[kCols] > 1) {
-    warn1(lex(634), 3);
+    warn1(lex(Lx::several_labels_in_box_make_box), 3);
     return true;
   }
   if (side < 0) return true;
@@ -319,7 +319,7 @@ int run(Display& D) {
           for (Side& d : D.s) all_names(D, d);
         }
         setwrmode(COPY_PUT);
-        out_helpline(help_with_save(lex(D.labels ? 632 : 228), helpline_chars()).c_str(), helpColor, 0);
+        out_helpline(help_with_save(lex(D.labels ? Lx::enter_move_label_del_delete : Lx::arrows_cursor_f8_labels_on_f9), helpline_chars()).c_str(), helpColor, 0);
         setwrmode(XOR_PUT);
         break;
       case key::kF9:                                              // F9
@@ -333,14 +333,14 @@ int run(Display& D) {
         setwrmode(XOR_PUT);
         break;
       case key::kF10:                                              // F10
-        if (graph_yes_no(lex(518))) return 0;
+        if (graph_yes_no(lex(Lx::do_you_want_to_leave))) return 0;
         break;
       case key::kF1: {                                            // F1
         closegraph();
         const int h = help("15");
-        if (h == -3) warn1(lex(16), 3);
-        else if (h == -2) warn1(lex(36), 3);
-        else if (h < 0) warn1(lex(35), 3);
+        if (h == -3) warn1(lex(Lx::no_memory), 3);
+        else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+        else if (h < 0) warn1(lex(Lx::help_is_not_available), 3);
         if (!reopen(D)) return -1;
         break;
       }
@@ -408,7 +408,7 @@ bool move_markert(int px, int py, int* lx, int* ly, const char* text, int colour
         case key::kUp: dy = -1; break;
         case key::kDown: dy = 1; break;
         case key::kF10:
-          if (graph_yes_no(lex(518))) {  // leaves the display, not the program
+          if (graph_yes_no(lex(Lx::do_you_want_to_leave))) {  // leaves the display, not the program
             *lx = x;
             *ly = y;
             return false;
@@ -456,7 +456,7 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
     D.s[kCols].n = colcoord ? cols : 0;
     D.s[kCols].names = cnames;
     if (!take(D.s[kRows]) || !take(D.s[kCols])) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -1;
     }
     if (!open_chart_graphics()) return -1;
@@ -487,7 +487,7 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
   }
   free_all_list();
   if (alloc_live_blocks() > live) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   return result;
@@ -507,7 +507,7 @@ int corr_show_axis(const CorrMap& map) {
     // Variables: objects, categories and supplementary categories.
     TrackedArray<int> vars(static_cast<size_t>(run->Q) + 1, "coran1t", __LINE__);
     if (!vars) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -1;
     }
     for (int v = 0; v < run->Q; ++v) vars[v] = run->vars[v];
@@ -525,7 +525,7 @@ int corr_show_axis(const CorrMap& map) {
   TrackedArray<char> rn(static_cast<size_t>(ROWS) * 13 + 13, "coran1t", __LINE__);
   TrackedArray<char> cn(static_cast<size_t>(COLUMNS) * 13 + 13, "coran1t", __LINE__);
   if (!rn || !cn) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   for (int i = 0; i < ROWS; ++i) put_field(&rn[static_cast<size_t>(i) * 13], RNAMES ? RNAMES + 13 * i : nullptr);

@@ -102,13 +102,13 @@ int group_objects(const WorldPoint* points, int n, int* group) {
 }
 
 void draw_first_dd(int a, int b) {
-  outHead(lex(298));
+  outHead(lex(Lx::correspondence_map));
   char text[96];
   setcolor(textColor);
   setFont(font2);
-  std::snprintf(text, sizeof text, "%s %d", lex(296), a + 1);
+  std::snprintf(text, sizeof text, "%s %d", lex(Lx::axis_numbered), a + 1);
   outText(corMessage, CENTER_TEXT, text);
-  std::snprintf(text, sizeof text, "%s %d", lex(296), b + 1);
+  std::snprintf(text, sizeof text, "%s %d", lex(Lx::axis_numbered), b + 1);
   settextstyle(font2.font, VERT_DIR, font2.size);
   settextjustify(RIGHT_TEXT, CENTER_TEXT);
   setcolor(textColor);
@@ -244,7 +244,7 @@ void draw_line(const Map& M, int l) {
   line_points(M, l, &d, &from, &to);
   if (to <= from) return;
   const int colour = M.matrix ? (l == 0 ? graph::colors[2] : graph::colors[1]) : (l < M.Q ? graph::colors[1] : graph::colors[2]);
-  const char* name = M.matrix ? lex(l == 0 ? 142 : 144) : V[l < M.Q ? M.varidx[l] : M.supvar]->name;
+  const char* name = M.matrix ? lex(l == 0 ? Lx::row_names : Lx::column_names) : V[l < M.Q ? M.varidx[l] : M.supvar]->name;
   GraphSettings s;
   graphsett(1, &s);
   setwrmode(XOR_PUT);
@@ -396,7 +396,7 @@ void info_lines(Map& M) {
       std::string t;
       const char* names = M.names[kind];
       if (d.inside == 1) {
-        std::snprintf(text, sizeof text, "%s: %s", lex(kind == 0 ? 129 : 128),
+        std::snprintf(text, sizeof text, "%s: %s", lex(kind == 0 ? Lx::row : Lx::column),
                       field(names ? names + 13 * static_cast<long>(d.last) : nullptr).c_str());
         t = text;
       } else if (d.inside >= 2) {
@@ -414,7 +414,7 @@ void info_lines(Map& M) {
     Kind& d = M.k[0];
     std::string t;
     if (d.objects > 0) {
-      std::snprintf(text, sizeof text, lex(291), static_cast<int>(d.objects));
+      std::snprintf(text, sizeof text, lex(Lx::n_objects_format), static_cast<int>(d.objects));
       t = text;
     }
     put_info(d, t, right);
@@ -435,7 +435,7 @@ void info_lines(Map& M) {
         M.want[q] = true;
       }
     } else if (d.inside > 1) {
-      std::snprintf(text, sizeof text, lex(293), d.inside);
+      std::snprintf(text, sizeof text, lex(Lx::n_categories_format), d.inside);
       t = text;
     }
     put_info(d, t, right);
@@ -449,7 +449,7 @@ void list_points(Map& M, bool in_box) {
   constexpr int kLines = 20, kWide = 80;
   TrackedArray<char> buf(static_cast<size_t>(kLines) * kWide + 1, "coran2d", __LINE__);
   if (!buf) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return;
   }
   std::memset(buf.get(), ' ', static_cast<size_t>(kLines) * kWide);
@@ -472,7 +472,7 @@ void list_points(Map& M, bool in_box) {
       if (!(in_box ? point_in_box(p.x, p.y) : inside_cursor(p))) continue;
       const char* var = "";
       const std::string cat = field(category_name(M, kind, i, &var));
-      std::snprintf(text, sizeof text, lex(kind == 1 ? 292 : 417), var, cat.c_str());
+      std::snprintf(text, sizeof text, lex(kind == 1 ? Lx::name_equals_value : Lx::name_equals_value_supplementary), var, cat.c_str());
       put(text);
     }
   }
@@ -495,17 +495,17 @@ void list_points(Map& M, bool in_box) {
   }
   if (!row.empty() && !full) put(row.c_str());
   if (full) {
-    const char* more = lex(297);
+    const char* more = lex(Lx::more_not_shown);
     std::memcpy(&buf[static_cast<size_t>(19) * kWide], more, std::min<size_t>(std::strlen(more), kWide));
     line = 19;
   }
   closegraph();
   workarea_set();
   clear_text_window(SCR, 1, 1, 25, 80);
-  const char* head = lex(433);
+  const char* head = lex(Lx::objects_at_cursor);
   const int hl = static_cast<int>(std::min<size_t>(std::strlen(head), 80));
   d_write(SCR, head, 1, (80 - hl) / 2 + 1);
-  online_help(lex(64));
+  online_help(lex(Lx::esc_return));
   rtext(0, 3, 1, 22, 80, std::min(line + 1, kLines), buf.get());
   wt();
 }
@@ -582,7 +582,7 @@ void drop_underline(const Map& M, int kind, int i) {
   }
 }
 
-void help_line(int entry) {
+void help_line(Lx entry) {
   clear_help_area();
   setwrmode(COPY_PUT);
   outHelp(CENTER_TEXT, help_with_save(lex(entry), helpline_chars()).c_str());
@@ -638,9 +638,9 @@ void help_or_info(int ch) {
   closegraph();
   if (ch == key::kF1) {
     const int h = help("15");
-    if (h == -3) warn1(lex(16), 3);
-    else if (h == -2) warn1(lex(36), 3);
-    else if (h < 0) warn1(lex(35), 3);
+    if (h == -3) warn1(lex(Lx::no_memory), 3);
+    else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+    else if (h < 0) warn1(lex(Lx::help_is_not_available), 3);
   } else if (ch == key::kF2) {
     f2();
   } else {
@@ -662,7 +662,7 @@ int label_mode(Map& M, bool* closed) {
                std::max(h, 3), 3, 3, 14, SOLID_LINE, 0, NORM_WIDTH);
   box.x = cursx - cursXsize;
   box.y = cursy - cursYsize;
-  help_line(632);
+  help_line(Lx::enter_move_label_del_delete);
   setwrmode(XOR_PUT);
   if (!M.flagf8) {
     free_all_list();
@@ -697,7 +697,7 @@ int label_mode(Map& M, bool* closed) {
   };
   for (;;) {
     if (!underline_in_box(M)) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return leave(-2);
     }
     const uint16_t key = pc::read_key();
@@ -717,13 +717,13 @@ int label_mode(Map& M, bool* closed) {
         }
       });
       if (found > 1) {
-        warn1(lex(634), 3);
+        warn1(lex(Lx::several_labels_in_box_make_box), 3);
       } else if (found == 1) {
         drop_underline(M, fk, fi);
         const DevPoint p = M.k[fk].px[fi];
         const std::string t = label_of(M, fk, fi);
         const int rc = move_marker(p.x, p.y, t.c_str(), M.k[fk].colour);
-        if (rc == -2) warn1(lex(16), 3);
+        if (rc == -2) warn1(lex(Lx::no_memory), 3);
         if (rc == 0) return leave(1);
       }
       continue;
@@ -742,7 +742,7 @@ int label_mode(Map& M, bool* closed) {
           const std::string t = label_of(M, kind, i);
           if (del_point_in_box(p.x, p.y, t.c_str(), M.k[kind].colour) == -2) failed = true;
         });
-        if (failed) warn1(lex(16), 3);
+        if (failed) warn1(lex(Lx::no_memory), 3);
         break;
       }
       case key::kF6:  // F6
@@ -973,7 +973,7 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
     M.nlines = 2;
     TrackedArray<WorldPoint> w(static_cast<size_t>(total), "coran2d", __LINE__);
     if (!w || !take(M.k[0], ROWS) || !take(M.k[1], COLUMNS) || !take(M.k[2], 0)) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -1;
     }
     M.k[2].n = 0;
@@ -996,7 +996,7 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
   }
   free_all_list();
   if (result != -1 && alloc_live_blocks() > live) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   return result;
@@ -1025,13 +1025,13 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   TrackedArray<WorldPoint> w(static_cast<size_t>(std::max(total, 1)), "coran2d", __LINE__);
   TrackedArray<int> group(static_cast<size_t>(std::max(nobj, 1)), "coran2d", __LINE__);
   if (!w || !group) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -2;
   }
   for (int i = 0; i < total; ++i) w[i] = {static_cast<float>(X[i]), static_cast<float>(Y[i])};
   const int groups = group_objects(w.get(), nobj, group.get());
   if (groups < 0 || !take(M.k[0], groups) || !take(M.k[1], J) || !take(M.k[2], nsup)) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -2;
   }
   M.ocount = TrackedArray<int>(static_cast<size_t>(std::max(groups, 1)), "coran2d", __LINE__);
@@ -1039,7 +1039,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   M.omembers = TrackedArray<int>(static_cast<size_t>(std::max(nobj, 1)), "coran2d", __LINE__);
   TrackedArray<WorldPoint> gw(static_cast<size_t>(std::max(groups, 1)), "coran2d", __LINE__);
   if (!M.ocount || !M.ostart || !M.omembers || !gw) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -2;
   }
   for (int o = 0; o < nobj; ++o) {
@@ -1050,7 +1050,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   {
     TrackedArray<int> fill(static_cast<size_t>(std::max(groups, 1)), "coran2d", __LINE__);
     if (!fill) {
-      warn1(lex(16), 3);
+      warn1(lex(Lx::no_memory), 3);
       return -2;
     }
     for (int o = 0; o < nobj; ++o) M.omembers[M.ostart[group[o]] + fill[group[o]]++] = o;

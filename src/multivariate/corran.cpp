@@ -43,7 +43,7 @@ int end_after_wait() {
 }
 
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   return end_after_wait();
 }
 
@@ -70,12 +70,12 @@ Pick check_variables(CorrRun& run, const char (*names)[9], int k) {
   }
   NO = static_cast<int>(V[run.vars[0]]->nval);
   if (NO > kMaxObjects) {
-    warn1(lex(538), 4);
+    warn1(lex(Lx::too_many_objects_for_analysis), 4);
     return Pick::leave15;
   }
   for (int i = 0; i < k; ++i)
     if (static_cast<int>(V[run.vars[i]]->nval) != NO) {
-      warn(lex(80));
+      warn(lex(Lx::variables_differ_in_number));
       if (!ifsmth(-1, " ") && !IND4) return Pick::leave0;
       return Pick::again;
     }
@@ -101,11 +101,11 @@ Pick check_variables(CorrRun& run, const char (*names)[9], int k) {
       const VARREF* b = V[run.vars[l]];
       if (!read_list(b->U.Q.indep, a->name)) continue;
       char text[200];
-      std::snprintf(text, sizeof text, "\"%s%s%s%s", a->name, lex(273), b->name, lex(274));
+      std::snprintf(text, sizeof text, "\"%s%s%s%s", a->name, lex(Lx::and_quoted_2), b->name, lex(Lx::are_dependent_see_their_lists));
       warn(text);
       if (!ifsmth(-1, " ")) return IND4 ? Pick::again : Pick::leave0;
       if (++pairs >= k - 1) {
-        warn(lex(275));
+        warn(lex(Lx::too_many_dependent_variables));
         ifsmth(-1, " ");
         return IND4 ? Pick::again : Pick::leave0;
       }
@@ -119,7 +119,7 @@ Pick check_matrix(CorrRun& run) {
   const long cells = static_cast<long>(ROWS) * COLUMNS;
   for (long i = 0; i < cells; ++i)
     if (!(MATR[i] >= 0)) {
-      warn1(lex(579), 3);
+      warn1(lex(Lx::table_holds_negative_value_2), 3);
       return Pick::leave15;
     }
   ordin = 1;
@@ -154,7 +154,7 @@ int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m)
     if (disk_read_failed()) return -kCode - 1;
   }
   if (!simple_matrix(run.p.get(), run.nr, run.nc, run.r.get(), run.c.get(), s, start, &spur)) {
-    warn1(lex(204), 3);
+    warn1(lex(Lx::row_or_column_of_table), 3);
     return -kCode - 1;
   }
   for (int i = 0; i < m; ++i) simple_start(run.n, vec + static_cast<long>(i) * run.n);
@@ -215,7 +215,7 @@ int analyse(CorrRun& run) {
   TrackedArray<double> vec(static_cast<size_t>(std::max(n, 1)) * m, "corran", __LINE__);
   if (!vec) return no_memory();
   process();
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   tri_starts(n, start.get());
   const int built = ordin ? build_simple(run, s.get(), start.get(), vec.get(), m)
                           : build_multiple(run, s.get(), start.get(), vec.get(), m);
@@ -226,7 +226,7 @@ int analyse(CorrRun& run) {
   if (r == 0) return 0;
   if (r < 0) return kCode;
   if (m == 0) {
-    warn(lex(494));
+    warn(lex(Lx::nothing_is_left_to_analyse));
     return end_after_wait();
   }
   s.reset();
@@ -243,7 +243,7 @@ int analyse(CorrRun& run) {
   vec.reset();
 
   wt();
-  online_help(lex(212));
+  online_help(lex(Lx::press_any_key_to_go_on));
   if (!ifsmth(-1, " ")) return IND4 ? kCode : 0;
   return corr_results(run);
 }
@@ -277,7 +277,7 @@ void eigen_close_line(char* out) {
 void prepdisp() {
   workarea_set();
   process();
-  d_write(SCR, lex(278), 4, 19);
+  d_write(SCR, lex(Lx::eigenvalue_table_heading), 4, 19);
   frame(3, 19, 5, 23);
   frame(3, 23, 5, 36);
   frame(3, 36, 5, 49);
@@ -303,11 +303,11 @@ void dispres(int i, double value, double cumulated) {
 int eigvrp(int* m, int n, double* s, const long* start, double* values, double* vec, int q) {
   if (*m > n) *m = n;
   const int wanted = *m;
-  const char* label = lex(43);
+  const char* label = lex(Lx::iteration);
   d_write(SCR, label, 23, 35);
   const int counter_col = 36 + static_cast<int>(std::strlen(label));
   d_write(SCR, "1     ", 23, counter_col);
-  online_help(lex(31));
+  online_help(lex(Lx::computing_esc_stop));
   // The axes come from a converged symmetric eigensolver in one pass: the
   // matrix is left as it is (nothing to deflate) and the start vectors in
   // vec are not needed.
@@ -315,7 +315,7 @@ int eigvrp(int* m, int n, double* s, const long* start, double* values, double* 
   d_write(SCR, "      ", 23, counter_col);
   if (found < 0) {
     d_write(SCR, "                    ", 23, 30);
-    warn(lex(found == -1 ? 16 : 205));
+    warn(lex(found == -1 ? Lx::no_memory : Lx::no_convergence));
     const int r = ifsmth(-1, " ");
     return r == 0 && !IND4 ? 0 : -1;
   }
@@ -359,9 +359,9 @@ int corran() {
       if (!list) return no_memory();
       auto names = reinterpret_cast<char(*)[9]>(list.get());
       workarea_set();
-      online_help(lex(272));
+      online_help(lex(Lx::choose_several_vars_enter));
       const int k = catal(0, names, 2002, 'q');
-      online_help(lex(23));
+      online_help(lex(Lx::please_wait));
       if (k == 0) return 0;
       if (k == -1) return kCode;
       if (k == -2) pick = check_matrix(run);

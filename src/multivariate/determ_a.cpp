@@ -58,7 +58,7 @@ void dtree_count(const int* node, int m, int var, int* counts) {
 
 int lamba(int target, int tcat, const int16_t* chain_vars, const int16_t* chain_cats, int k, int ncand,
           const int16_t* cand, int16_t* out_cat, double* out_lift) {
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   const int n = V[target]->U.Q.grd;
   int mgr = 1;
   for (int i = 0; i < ncand; ++i) mgr = std::max(mgr, V[cand[i]]->U.Q.grd);
@@ -70,7 +70,7 @@ int lamba(int target, int tcat, const int16_t* chain_vars, const int16_t* chain_
       tab.reset();
       rm.reset();
       cm.reset();
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       if (ifsmth(-1, "space") == 0) return -2;
       continue;
     }
@@ -217,7 +217,7 @@ bool is_cat(int i) { return V[i]->scale[0] != 'c'; }
 TrackedArray<unsigned char> save_screen() {
   TrackedArray<unsigned char> buf(80 * 25 * 2, "determ_a", __LINE__);
   if (buf) read_window(visible_page(), 1, 1, 25, 80, buf.get());
-  else warn1(lex(16), 3);
+  else warn1(lex(Lx::no_memory), 3);
   return buf;
 }
 void restore_screen(const TrackedArray<unsigned char>& buf) {
@@ -229,21 +229,21 @@ void restore_screen(const TrackedArray<unsigned char>& buf) {
 int ch_mode() {
   const TrackedArray<unsigned char> buf = save_screen();
   workarea_set();
-  const int len = static_cast<int>(std::strlen(lex(262)));
+  const int len = static_cast<int>(std::strlen(lex(Lx::predictors_chosen)));
   const int x = (78 - len) / 2 + 1;
   set_window_attr(6, x - 2, 10, x + len + 1, 7, 1, 0);
   frame(6, x - 2, 10, x + len + 1);
-  d_write(visible_page(), lex(260), 7, x);
-  d_write(visible_page(), lex(261), 8, x);
-  d_write(visible_page(), lex(262), 9, x);
-  online_help(lex(264));
+  d_write(visible_page(), lex(Lx::predictors_chosen_one_level), 7, x);
+  d_write(visible_page(), lex(Lx::best_predictors_chosen), 8, x);
+  d_write(visible_page(), lex(Lx::predictors_chosen), 9, x);
+  online_help(lex(Lx::choose_how_predictors));
   const int row = select(0, 7, x, 9, x + len, 7);
   restore_screen(buf);
   return row == 0 ? 0 : row - 6;
 }
 
 void refuse_objects(int var) {
-  const std::string text = std::string(lex(95)) + V[var]->name + "\"";
+  const std::string text = std::string(lex(Lx::different_number_of_objects_in)) + V[var]->name + "\"";
   warn(text.c_str());
   ifsmth(-1, " ");
 }
@@ -312,7 +312,7 @@ int show_derevo(Tree& t, int levels) {
     if (v / w < V[t.vars[l]]->U.Q.grd) wide = true;
   const bool tall = lines > 18;
   if (wide || tall) {
-    std::string hint = lex(265);
+    std::string hint = lex(Lx::v_scroll_tree_f4_format_f7);
     while (hint.size() < 4) hint += ' ';
     if (wide) {
       hint[0] = 27;
@@ -351,8 +351,8 @@ int show_derevo(Tree& t, int levels) {
     if (CH == key::kF7) {
       const TrackedArray<unsigned char> buf = save_screen();
       workarea_set();
-      online_help(lex(212));
-      const char* head = lex(266);
+      online_help(lex(Lx::press_any_key_to_go_on));
+      const char* head = lex(Lx::objects_of_tree);
       const int n = static_cast<int>(std::strlen(head));
       d_write(visible_page(), head, 1, std::max(1, (80 - n) / 2 + 1));
       const int r = rtext(0, 3, 1, 21, 80, t.objlines, t.objlist.get());
@@ -382,7 +382,7 @@ int chain(Tree& t) {
     const VARREF* tv = V[t.target];
     TrackedArray<int> counts(t.mgr, "determ_a", __LINE__);
     if (!counts) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       return ifsmth(-1, "space") == 0 && !IND4 ? 0 : MET;
     }
     for (int k = 0; k < tv->U.Q.grd; ++k) counts[k] = static_cast<int>(tv->U.Q.freq[k] * NO + 0.5);
@@ -417,12 +417,12 @@ int chain(Tree& t) {
           } else if (t.ncand == 1) {
             var = t.cand[0];
           } else {
-            online_help(lex(254));
+            online_help(lex(Lx::choose_predictor_for_level));
             char name[1][9] = {};
             const int k = subcatal(0, name, 1, 'q', t.cand.get(), t.ncand);
             if (k == 0) return 0;
             if (k < 0) {
-              if (yes_no(lex(518)) == 1) return MET;
+              if (yes_no(lex(Lx::do_you_want_to_leave)) == 1) return MET;
               continue;
             }
             var = searchname(name[0]);
@@ -470,7 +470,7 @@ int chain(Tree& t) {
       for (;;) {
         const bool show = (t.mode == 1 && !replay) || last || finished;
         if (show) {
-          online_help(lex(finished || (t.mode == 1 && last) ? 255 : 256));
+          online_help(lex(finished || (t.mode == 1 && last) ? Lx::chain_is_complete_enter_build : Lx::choose_next_predictor_enter));
           const int code = show_derevo(t, shown);
           if (code == 0) {
             if (!IND4) return 0;
@@ -522,7 +522,7 @@ int chain(Tree& t) {
 bool poll_patterns(int obj) {
   char num[16];
   std::snprintf(num, sizeof num, "%d", obj + 1);
-  d_write(visible_page(), num, 23, 31 + static_cast<int>(std::strlen(lex(50))));
+  d_write(visible_page(), num, 23, 31 + static_cast<int>(std::strlen(lex(Lx::object))));
   return stopit() == 0;
 }
 
@@ -538,15 +538,15 @@ void parade(const Patterns& p, int target, int k, const int16_t* preds, int c) {
   auto pct = [](double a, double b) { return b > 0 ? 100.0 * a / b : 0.0; };
   std::snprintf(line, sizeof line, "%s = %s", tv->name, tv->U.Q.cnm + 13 * c);
   d_write(visible_page(), line, d + 3, 5);
-  std::string head = lex(653);
+  std::string head = lex(Lx::objects_tail);
   char nums[128];
-  std::snprintf(nums, sizeof nums, lex(463), ccount, NO, tv->U.Q.freq[c] * 100);
+  std::snprintf(nums, sizeof nums, lex(Lx::count_of_total_percent), ccount, NO, tv->U.Q.freq[c] * 100);
   head += nums;
   d_write(visible_page(), head.c_str(), d + 3, 5 + static_cast<int>(std::strlen(line)) + 1);
-  std::snprintf(line, sizeof line, "%s %d", lex(464), p.occurs[c]);
+  std::snprintf(line, sizeof line, "%s %d", lex(Lx::number_of_patterns), p.occurs[c]);
   d_write(visible_page(), line, d + 4, 5);
   draw_hline(d + 5, 4, 77, 0x17);
-  d_write(visible_page(), lex(259), d + 6, 5);
+  d_write(visible_page(), lex(Lx::best_pattern_of_predictors), d + 6, 5);
   const int q = p.bestp[c];
   if (q < 0) return;
   for (int i = 0; i < k; ++i) {
@@ -562,20 +562,20 @@ void parade(const Patterns& p, int target, int k, const int16_t* preds, int c) {
   } outs[] = {{289, p.size[q], NO}, {651, p.best[c], ccount}, {652, p.best[c], p.size[q]}};
   for (int i = 0; i < 3; ++i) {
     d_write(visible_page(), lex(outs[i].text), row + i, 5);
-    std::snprintf(nums, sizeof nums, lex(463), outs[i].a, outs[i].b, pct(outs[i].a, outs[i].b));
+    std::snprintf(nums, sizeof nums, lex(Lx::count_of_total_percent), outs[i].a, outs[i].b, pct(outs[i].a, outs[i].b));
     fastWrite(nums, row + i, 48, 0x1B);
   }
 }
 
 int predcomb(int target, int k, const int16_t* preds) {
-  online_help(lex(23));
+  online_help(lex(Lx::please_wait));
   process();
-  d_write(visible_page(), lex(50), 23, 30);
-  online_help(lex(31));
+  d_write(visible_page(), lex(Lx::object), 23, 30);
+  online_help(lex(Lx::computing_esc_stop));
   Patterns p;
   const int r = dtree_patterns(target, k, preds, &p, poll_patterns);
   if (r < 0) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   if (r == 0) return 0;
@@ -587,7 +587,7 @@ int predcomb(int target, int k, const int16_t* preds) {
   const TrackedArray<unsigned char> buf = save_screen();
   for (;;) {
     parade(p, target, k, preds, c);
-    online_help(lex(465));
+    online_help(lex(Lx::up_down_previous_or_next));
     if (ifsmth(-1, " ") == 0) {
       restore_screen(buf);
       return IND4 ? MET : 0;
@@ -606,7 +606,7 @@ int predcomb(int target, int k, const int16_t* preds) {
 
 int determ_a() {
   if (nql() < 2) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return ifsmth(-1, " ") == 0 ? 0 : MET;
   }
   const int saved_no = NO;
@@ -627,7 +627,7 @@ int determ_a() {
   t.cand16 = TrackedArray<int16_t>(ncat, "determ_a", __LINE__);
   TrackedArray<int> all(ncat, "determ_a", __LINE__);
   if (!t.cand || !t.cand16 || !all || !t.make(ncat + 1, NO)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : MET;
   }
   for (;;) {
@@ -635,7 +635,7 @@ int determ_a() {
     t.mode = ch_mode();
     if (t.mode == 0) return IND4 ? MET : 0;
     for (bool back_to_mode = false; !back_to_mode;) {
-      online_help(lex(252));
+      online_help(lex(Lx::choose_target_variable));
       char tname[1][9] = {};
       const int k = catal(0, tname, 1, 'q');
       if (k <= 0) {
@@ -665,7 +665,7 @@ int determ_a() {
           if (t.mode == 1) {
             for (int i = 0; i < na; ++i) t.cand[t.ncand++] = all[i];
           } else {
-            online_help(lex(253));
+            online_help(lex(Lx::choose_predictor_variables));
             const int wmax = t.mode == 3 ? 33 : NV - 1;
             char(*slots)[9] = reinterpret_cast<char(*)[9]>(t.names.get() + 9);
             const int kk = subcatal(0, slots, 1000 + wmax, 'q', all.get(), na);

@@ -206,22 +206,22 @@ int dyn_reallocate(DynPartition& p, int maxPass, const DynHooks& hooks, int* pas
 
 std::vector<std::string> displgrps_lines(const DynPartition& p, int kind, const int* bounds, double x) {
   std::vector<std::string> out;
-  std::string s = lex(419);
+  std::string s = lex(Lx::mean_likelihood_of_partition);
   s += ' ';
   s += fmt5(x);
   pad80(s);
   out.push_back(s);
   const std::string hbar(78, static_cast<char>(HBAR));
   for (int i = 0; i < p.t; ++i) {
-    s = std::string(lex(420)) + std::to_string(i + 1) + "    " + lex(421) + std::to_string(p.sizes[i]);
+    s = std::string(lex(Lx::class_numbered)) + std::to_string(i + 1) + "    " + lex(Lx::size) + std::to_string(p.sizes[i]);
     if (kind == 8 && bounds)
-      s += std::string(" ") + lex(422) + std::to_string(bounds[i]) + "," + std::to_string(bounds[i + 1] - 1) + "]";
+      s += std::string(" ") + lex(Lx::scores) + std::to_string(bounds[i]) + "," + std::to_string(bounds[i + 1] - 1) + "]";
     if (kind == 10) {
       // The trend a class stands for: its own, once empty classes are gone.
       const int trend = bounds ? bounds[i] : i;
-      if (trend >= 0 && trend < 4) s += std::string(" ") + lex(423 + trend);
+      if (trend >= 0 && trend < 4) s += std::string(" ") + lex(Lx::constant, trend);
     }
-    s += std::string("   ") + lex(427) + fmt5(dyn_class_mean(p, i));
+    s += std::string("   ") + lex(Lx::mean_likelihood) + fmt5(dyn_class_mean(p, i));
     pad80(s);
     out.push_back(s);
     out.push_back(std::string(1, static_cast<char>(CORNLUP)) + hbar + static_cast<char>(CORNRUP));
@@ -248,7 +248,7 @@ std::vector<std::string> displgrps_lines(const DynPartition& p, int kind, const 
 }
 
 std::string dyn_note(const std::vector<std::string>& names) {
-  std::string s = lex(407);
+  std::string s = lex(Lx::classes_by);
   for (size_t i = 0; i < names.size(); ++i) {
     if (i) s += ", ";
     s += names[i];
@@ -283,13 +283,13 @@ int told(const char* text, const char* topic = " ") {
 
 // The method menu: the chosen row 6..11, or 0 when the user left.
 int method_menu(int* current) {
-  const int m = static_cast<int>(std::strlen(lex(394)));
+  const int m = static_cast<int>(std::strlen(lex(Lx::trend_constant_rising_falling)));
   SavedRect saved(4, 27, 13, m + 32);
   set_window_attr(5, 28, 12, m + 31, 7, 1, 0);
   clear_text_window(SCR, 5, 28, 12, m + 31);
   frame(5, 28, 12, m + 31);
-  for (int i = 0; i < 6; ++i) d_write(SCR, lex(390 + i), 6 + i, 30);
-  online_help(lex(396));
+  for (int i = 0; i < 6; ++i) d_write(SCR, lex(Lx::consecutive_blocks_of_objects, i), 6 + i, 30);
+  online_help(lex(Lx::choose_method));
   const int row = select(0, 6, 29, 11, m + 30, *current);
   if (row < 6 || row > 11) return 0;
   *current = row;
@@ -305,13 +305,13 @@ int ask_classes(int no, int least) {
       set_window_attr(6, 27, 8, 52, 7, 1, 0);
       clear_text_window(SCR, 6, 27, 8, 52);
       frame(6, 27, 8, 52);
-      d_write(SCR, lex(398), 7, 29);
-      online_help(least == 1 ? (std::string(lex(399)) + " ( <32 )").c_str() : lex(399));
+      d_write(SCR, lex(Lx::number_of_classes), 7, 29);
+      online_help(least == 1 ? (std::string(lex(Lx::type_number_of_classes_enter)) + " ( <32 )").c_str() : lex(Lx::type_number_of_classes_enter));
       k = readnum(7, 47);
     }
     if (k == kReadCancel) return IND4 ? 0 : -1;
     if (k >= least && k <= no) return k;
-    if (told(lex(81)) == kEnd) return -1;
+    if (told(lex(Lx::invalid_number)) == kEnd) return -1;
   }
 }
 
@@ -325,13 +325,13 @@ struct Work {
 bool show_partition(const DynPartition& p, int kind, const int* bounds, double x) {
   const auto lines = displgrps_lines(p, kind, bounds, x);
   if (!enough(static_cast<long>(lines.size()) * 80 + 1)) {
-    warn1(lex(107), 4);
+    warn1(lex(Lx::groups_cannot_be_listed), 4);
     return true;
   }
   std::string text;
   for (const auto& l : lines) text += l;
   wt();  // the work is done: the hint label replaces the working notice
-  online_help(lex(98));
+  online_help(lex(Lx::up_down_pgup_pgdn_scroll));
   return rtext(0, 4, 1, 22, 80, static_cast<int>(lines.size()), text.c_str()) != 0;
 }
 
@@ -339,7 +339,7 @@ bool show_partition(const DynPartition& p, int kind, const int* bounds, double x
 int keep(Work& w, DynPartition& p, int cmd) {
   if (EACHREAD) {
     auto** grown = static_cast<FileVar**>(_realloc(FV, sizeof(FileVar*) * static_cast<size_t>(NV + 1)));
-    if (!grown) return told(lex(16), "space") == kEnd ? 0 : cmd;
+    if (!grown) return told(lex(Lx::no_memory), "space") == kEnd ? 0 : cmd;
     FV = grown;
     FV[NV] = nullptr;
   }
@@ -349,7 +349,7 @@ int keep(Work& w, DynPartition& p, int cmd) {
   std::vector<std::string> names;
   for (int k = 0; k < w.d; ++k) names.push_back(V[w.chain[k]]->name);
   const std::string note = dyn_note(names);
-  const std::string name = dyn_name(lex(408), [](const std::string& n) { return searchname(n.c_str()) >= 0; });
+  const std::string name = dyn_name(lex(Lx::class_text_title), [](const std::string& n) { return searchname(n.c_str()) >= 0; });
   NewClassVar nv;
   nv.note = note.c_str();
   nv.name = name.c_str();
@@ -364,10 +364,10 @@ int keep(Work& w, DynPartition& p, int cmd) {
 }
 
 int run(int cmd) {
-  if (nql() <= 2) return told(lex(674), "chain") == kEnd ? 0 : cmd;
+  if (nql() <= 2) return told(lex(Lx::need_chain_of_three), "chain") == kEnd ? 0 : cmd;
   Work w;
   w.chain = TrackedArray<int>(static_cast<size_t>(NV) + 1, "dinclass", __LINE__);
-  if (!w.chain) return told(lex(16), "space") == kEnd ? 0 : cmd;
+  if (!w.chain) return told(lex(Lx::no_memory), "space") == kEnd ? 0 : cmd;
   int d = 2;
   const int sc = selct_chain(&d, w.chain.get());
   if (sc == 0) return IND4 ? cmd : 0;
@@ -377,7 +377,7 @@ int run(int cmd) {
   const int g = w.g;
   w.classOf = TrackedArray<int>(static_cast<size_t>(NO), "dinclass", __LINE__);
   w.seqs = TrackedArray<int>(static_cast<size_t>(NO) * d, "dinclass", __LINE__);
-  if (!w.classOf || !w.seqs) return told(lex(16), "space") == kEnd ? 0 : cmd;
+  if (!w.classOf || !w.seqs) return told(lex(Lx::no_memory), "space") == kEnd ? 0 : cmd;
   clear_disk_failure();
   for (int o = 0; o < NO; ++o)
     for (int k = 0; k < d; ++k) w.seqs[static_cast<size_t>(o) * d + k] = get_ival(w.chain[k], o);
@@ -397,13 +397,13 @@ int run(int cmd) {
       std::vector<char[9]> slots(static_cast<size_t>(NV) + 1);
       int leave = -1;
       for (;;) {
-        online_help(lex(397));
+        online_help(lex(Lx::choose_grouping_variable));
         const int n = catal(0, slots.data(), 1, 'q');
         if (n == 0) { leave = 0; break; }
         if (n < 0) { leave = cmd; break; }
         var = searchname(slots[0]);
         if (var >= 0 && static_cast<int>(V[var]->nval) == NO) break;
-        warn(lex(80));
+        warn(lex(Lx::variables_differ_in_number));
         if (ifsmth(var, " ") == 0) { leave = IND4 ? -2 : 0; break; }
         if (nql() <= d) { leave = cmd; break; }
       }
@@ -421,7 +421,7 @@ int run(int cmd) {
     w.lik = TrackedArray<double>(static_cast<size_t>(cap), "dinclass", __LINE__);
     w.pooled = TrackedArray<double>(static_cast<size_t>(g) * g, "dinclass", __LINE__);
     if (!w.sizes || !w.members || !w.scratch || !w.bounds || !w.mats || !w.lik || !w.pooled) {
-      if (told(lex(16), "space") == kEnd) return 0;
+      if (told(lex(Lx::no_memory), "space") == kEnd) return 0;
       continue;
     }
     process();
@@ -445,7 +445,7 @@ int run(int cmd) {
     bool back = false;
     for (int j = 0; j < p.t && !back;) {
       if (p.sizes[j] > 0) { ++j; continue; }
-      warn((std::string(lex(400)) + std::to_string(j + 1) + lex(401)).c_str());
+      warn((std::string(lex(Lx::class_text)) + std::to_string(j + 1) + lex(Lx::has_no_members_and_is_removed)).c_str());
       if (ifsmth(-1, " ") == 0) return IND4 ? cmd : 0;
       dyn_remove_class(p, j);
       // Score intervals and trends follow their classes.
@@ -456,32 +456,32 @@ int run(int cmd) {
     }
     // The pattern classes may be a single class.
     if (p.t < (row == 7 ? 1 : 2)) {
-      if (told(lex(402)) == kEnd) return 0;
+      if (told(lex(Lx::fewer_than_two_classes_remain)) == kEnd) return 0;
       continue;
     }
     process();
     const double x = pooled_reference(NO, d, g, w.seqs.get(), w.pooled.get());
-    online_help(lex(23));
+    online_help(lex(Lx::please_wait));
     dyn_fill(p);
     if (!show_partition(p, row, w.bounds.get(), x)) return IND4 ? cmd : 0;
-    if (yes_no(lex(403)) == 1) {
-      const std::string passLabel = lex(43), movesLabel = lex(405);
+    if (yes_no(lex(Lx::improve_classes_by_moving)) == 1) {
+      const std::string passLabel = lex(Lx::iteration), movesLabel = lex(Lx::moves);
       const int passCol = 24 + static_cast<int>(passLabel.size());
       const int movesCol = passCol + 5 + static_cast<int>(movesLabel.size());
       clear_text_window(SCR, 23, 1, 23, 80);
       d_write(SCR, (passLabel + "     " + movesLabel).c_str(), 23, 24);
-      online_help(lex(31));
+      online_help(lex(Lx::computing_esc_stop));
       DynHooks h;
       h.show = [&](int pass, int moves) {
         if (movesCol < 76) d_write(SCR, std::to_string(moves).append(4, ' ').substr(0, 5).c_str(), 23, movesCol);
         if (passCol < 76) d_write(SCR, std::to_string(pass).append(4, ' ').substr(0, 5).c_str(), 23, passCol);
       };
       h.on_empty = [&](int J) {
-        warn((std::to_string(J + 1) + lex(406)).c_str());
+        warn((std::to_string(J + 1) + lex(Lx::empty_class_dropped)).c_str());
         return ifsmth(-1, " ") != 0;
       };
       h.on_too_few = [&] {
-        warn(lex(402));
+        warn(lex(Lx::fewer_than_two_classes_remain));
         return ifsmth(-1, " ") != 0;
       };
       h.stop = [] { return stopit() != 0; };
@@ -490,7 +490,7 @@ int run(int cmd) {
       clear_text_window(SCR, 23, 1, 23, 80);
       if (r == kDynLeave) return IND4 ? cmd : 0;
       if (r == kDynMenu) continue;
-      if (r == kDynIterLimit && told(lex(205)) == kEnd) return 0;
+      if (r == kDynIterLimit && told(lex(Lx::no_convergence)) == kEnd) return 0;
       if (!show_partition(p, 0, nullptr, x)) return IND4 ? cmd : 0;
     }
     return keep(w, p, cmd);

@@ -88,7 +88,7 @@ void centre(int row, const std::string& text) {
 
 // Entry 16 until a key: the next command code, 0 after F10.
 int no_memory(int cmd) {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   const int r = ifsmth(-1, "space");
   return r == 0 && !IND4 ? 0 : cmd;
 }
@@ -151,14 +151,14 @@ int told(const char* text) {
 int significance(Test& t) {
   t.p = EV_NO_P;
   if (t.df >= 200000) {
-    const int r = told(lex(239));
+    const int r = told(lex(Lx::degrees_of_freedom_out));
     return r == 1 ? 1 : r == 2 ? t.cmd : 0;
   }
   double prob = 0;
   int ier = 0;
   mdch(t.chi2, static_cast<double>(t.df), &prob, &ier);
   if (ier == kDistrUnderflow) {
-    const int r = told(lex(240));
+    const int r = told(lex(Lx::probability_is_too_small));
     return r == 1 ? 1 : r == 2 ? t.cmd : 0;
   }
   // No degrees of freedom (a single category): there is no level to show.
@@ -170,7 +170,7 @@ int significance(Test& t) {
 // The summary: 1 the item menu (F5), else the command's result.
 int summary(Test& t) {
   clear_text_window(SCR, 2, 1, 23, 80);
-  centre(2, lex(t.cmd == Cmd::homogeneity_in_time ? 321 : 322));
+  centre(2, lex(t.cmd == Cmd::homogeneity_in_time ? Lx::homogeneity_of_transitions : Lx::first_order_markov_test));
   StatisticsCells cells;
   cells.x2 = t.chi2;
   cells.df = static_cast<double>(t.df);
@@ -178,8 +178,8 @@ int summary(Test& t) {
   cells.no_p = EV_NO_P;
   cells.small = t.small != 0;
   statistics_cells(cells);
-  std::string help = std::string(lex(310)) + ", " + lex(64);
-  if (t.small && help.size() + std::strlen(lex(241)) < 73) help += lex(241);
+  std::string help = std::string(lex(Lx::f5_menu)) + ", " + lex(Lx::esc_return);
+  if (t.small && help.size() + std::strlen(lex(Lx::small_expected_counts)) < 73) help += lex(Lx::small_expected_counts);
   online_help(help.c_str());
   for (;;) {
     if (ifsmth(-1, " ") == 0) return IND4 ? t.cmd : 0;
@@ -189,14 +189,14 @@ int summary(Test& t) {
 
 // The item menu: the chosen row (6 to 10), 0 after Esc or F10.
 int item_menu(int current) {
-  const int L = static_cast<int>(std::min<size_t>(std::strlen(lex(320)), 44));
+  const int L = static_cast<int>(std::min<size_t>(std::strlen(lex(Lx::contributions_summed_over)), 44));
   SavedRect saved(4, 27, 12, std::min(L + 33, 80));
   set_window_attr(5, 28, 11, L + 32, 7, 1, 0);
   clear_text_window(SCR, 5, 28, 11, L + 32);
   frame(5, 28, 11, L + 32);
-  for (int k = 0; k < 4; ++k) d_write(SCR, cut(lex(302 + k), static_cast<size_t>(L)).c_str(), 6 + k, 30);
-  d_write(SCR, cut(lex(320), static_cast<size_t>(L)).c_str(), 10, 30);
-  online_help(lex(0));
+  for (int k = 0; k < 4; ++k) d_write(SCR, cut(lex(Lx::test_statistic, k), static_cast<size_t>(L)).c_str(), 6 + k, 30);
+  d_write(SCR, cut(lex(Lx::contributions_summed_over), static_cast<size_t>(L)).c_str(), 10, 30);
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int chosen = select(0, 6, 29, 10, L + 31, current);
   saved.restore();
   return chosen;
@@ -205,7 +205,7 @@ int item_menu(int current) {
 // Two chain variables for command 34: 1 chosen, 0 cancelled.
 int choose_pair(Test& t) {
   char names[2][9];
-  online_help(lex(324));
+  online_help(lex(Lx::choose_two_variables_of_chain));
   const int n = subcatal(0, names, 2, 'q', t.chain.data(), t.T);
   if (n != 2) return 0;
   t.rowvar = t.colvar = -1;
@@ -236,7 +236,7 @@ int build(Test& t, int item) {
   if (item == 10) {
     std::copy(t.contrib.get(), t.contrib.get() + cells, tb);
     comp_margs(tb, k, k, rm, cm, &t.total);
-    t.title = std::string(lex(325)) + " " + lex(313);
+    t.title = std::string(lex(Lx::sum_of)) + " " + lex(Lx::chi_square_contributions);
     t.rowvar = t.chain[0];
     t.colvar = t.chain[chain34 ? 1 : 2];
     t.extremes = 100;
@@ -249,7 +249,7 @@ int build(Test& t, int item) {
       std::fill(cm, cm + k, 0.0);
       cm[0] = EXCLUDED_CELL;
       t.total = EXCLUDED_CELL;
-      t.title = lex(312);
+      t.title = lex(Lx::fitted);
       t.rowvar = t.chain[0];
       t.colvar = t.chain[0];
       t.extremes = 0;
@@ -280,7 +280,7 @@ int build(Test& t, int item) {
     } else {
       comp_margs(tb, k, k, rm, cm, &t.total);
     }
-    t.title = std::string(lex(item == 7 ? 311 : 313)) + " " + V[t.rowvar]->name + " x " + V[t.colvar]->name;
+    t.title = std::string(lex(item == 7 ? Lx::observed : Lx::chi_square_contributions)) + " " + V[t.rowvar]->name + " x " + V[t.colvar]->name;
     t.extremes = item == 7 ? 0 : 100;
     return 1;
   }
@@ -300,9 +300,9 @@ int build(Test& t, int item) {
   const std::string layer =
       std::string(" / ") + V[t.chain[1]]->name + "=" + cat_name(t.chain[0], s);
   const std::string pair = std::string(V[t.chain[0]]->name) + " x " + V[t.chain[2]]->name;
-  t.title = item == 7 ? std::string(lex(311)) + " " + pair + layer
-            : item == 8 ? std::string(lex(312)) + layer
-                        : std::string(lex(313)) + " " + pair + layer;
+  t.title = item == 7 ? std::string(lex(Lx::observed)) + " " + pair + layer
+            : item == 8 ? std::string(lex(Lx::fitted)) + layer
+                        : std::string(lex(Lx::chi_square_contributions)) + " " + pair + layer;
   t.rowvar = t.chain[0];
   t.colvar = t.chain[2];
   t.extremes = item <= 8 ? 0 : 100;
@@ -314,7 +314,7 @@ int build(Test& t, int item) {
 int view(Test& t, int item) {
   const char* names = V[t.chain[0]]->U.Q.cnm;
   const int k = t.k;
-  const std::string help = std::string(lex(310)) + " " + lex(209);
+  const std::string help = std::string(lex(Lx::f5_menu)) + " " + lex(Lx::f4_format_f6_chart_esc_back);
   for (;;) {
     clear_text_window(SCR, 3, 1, 23, 80);
     centre(2, t.title);
@@ -377,7 +377,7 @@ bool keep(const Test& t) {
 // to show the table again.
 int ask_keep(Test& t, int result) {
   if (!t.shown) return result;
-  const int a = no_yes(lex(201));
+  const int a = no_yes(lex(Lx::keep_table_as_ready_made_table));
   if (a == 0 && IND4) return -1;
   if (a == 1 && !keep(t)) no_memory(t.cmd);
   return result;
@@ -427,7 +427,7 @@ int results(Test& t) {
 int run(Test& t) {
   if (nql() < 3) {
     // Says what the test needs; its help explains a chain of variables.
-    warn(lex(674));
+    warn(lex(Lx::need_chain_of_three));
     if (ifsmth(-1, "chain") == 0 && !IND4) return 0;
     return t.cmd;
   }

@@ -63,22 +63,22 @@ std::string name_of(const Chain& c, int i) {
 // The transition matrix from a square ready-made table: 1, 0 left, -1 end.
 int from_table(Chain& c) {
   int n = std::min(ROWS, COLUMNS);
-  if (ROWS != COLUMNS && !told(lex(326))) return 0;
+  if (ROWS != COLUMNS && !told(lex(Lx::matrix_is_not_square_smaller))) return 0;
   c.n = n;
   c.P = TrackedArray<double>(static_cast<size_t>(n) * n, "marchar", __LINE__);
   c.names = TrackedArray<char>(13 * static_cast<size_t>(n), "marchar", __LINE__);
-  if (!c.P || !c.names) return told(lex(16)) ? -1 : 0;
+  if (!c.P || !c.names) return told(lex(Lx::no_memory)) ? -1 : 0;
   for (int i = 0; i < n; ++i) {
     double s = 0;
     for (int j = 0; j < n; ++j) {
       const double x = MATR[static_cast<long>(i) * COLUMNS + j];
       if (x < 0) {
-        warn1(lex(579), 3);
+        warn1(lex(Lx::table_holds_negative_value_2), 3);
         return -1;
       }
       s += x;
     }
-    if (s == 0) return told(lex(327)) ? -1 : 0;
+    if (s == 0) return told(lex(Lx::row_of_matrix_sums_to_0)) ? -1 : 0;
     for (int j = 0; j < n; ++j) c.P[static_cast<size_t>(i * n + j)] = MATR[static_cast<long>(i) * COLUMNS + j] / s;
   }
   std::memcpy(c.names.get(), RNAMES, 13 * static_cast<size_t>(n));
@@ -99,7 +99,7 @@ int from_chain(Chain& c) {
       rows(static_cast<size_t>(n), "marchar", __LINE__), contrib(static_cast<size_t>(cells), "marchar", __LINE__);
   c.P = TrackedArray<double>(static_cast<size_t>(cells), "marchar", __LINE__);
   c.names = TrackedArray<char>(13 * static_cast<size_t>(n), "marchar", __LINE__);
-  if (!pairs || !rows || !contrib || !c.P || !c.names) return told(lex(16)) ? -1 : 0;
+  if (!pairs || !rows || !contrib || !c.P || !c.names) return told(lex(Lx::no_memory)) ? -1 : 0;
   clear_disk_failure();
   for (int t = 0; t + 1 < count; ++t)
     comdcnt(numbers[static_cast<size_t>(t)], numbers[static_cast<size_t>(t + 1)], pairs.get() + t * cells,
@@ -110,7 +110,7 @@ int from_chain(Chain& c) {
   const int r = stathyp_counts(count, n, pairs.get(), c.P.get(), contrib.get(), &c.chi2, &c.df);
   // A state never left during the observed times has no row of
   // transition probabilities: nothing about the chain can be computed.
-  if (r == -2) return told(lex(327)) ? -1 : 0;
+  if (r == -2) return told(lex(Lx::row_of_matrix_sums_to_0)) ? -1 : 0;
   return 1;
 }
 
@@ -131,13 +131,13 @@ int separator(Chain& c) {
     set_window_attr(5, 8, 9, 73, 15, 1, 0);
     clear_text_window(SCR, 5, 8, 9, 73);
     frame(5, 8, 9, 73);
-    d_write(SCR, cut(lex(345) + names_list(c, 0, c.v), 62).c_str(), 6, 10);
-    d_write(SCR, cut(lex(346) + names_list(c, c.v, c.z), 62).c_str(), 8, 10);
-    if (c.v > c.n - 2 && !told(lex(494))) return 0;
-    online_help(lex(126));
+    d_write(SCR, cut(lex(Lx::isolated_absorbing_states) + names_list(c, 0, c.v), 62).c_str(), 6, 10);
+    d_write(SCR, cut(lex(Lx::absorbing_states) + names_list(c, c.v, c.z), 62).c_str(), 8, 10);
+    if (c.v > c.n - 2 && !told(lex(Lx::nothing_is_left_to_analyse))) return 0;
+    online_help(lex(Lx::press_any_key));
     if (ifsmth(-1, " ") == 0 && !IND4) return 0;
   }
-  if (c.v > 0 && yes_no(lex(372)) == 1) {
+  if (c.v > 0 && yes_no(lex(Lx::delete_isolated_absorbing)) == 1) {
     delete_first_states(&c.n, c.v, c.P.get(), c.names.get());
     c.v = 0;
   }
@@ -166,7 +166,7 @@ int show(Chain& c, const std::string& title, int nr, int nc, const double* data,
     std::snprintf(STR1, sizeof STR1, "%s", head.c_str());
     std::vector<double> shown = t;
     const int code = prttab(rnames, cnames, nr, nc, shown.data(), nullptr, rm.data(), nullptr, cm.data(), nullptr,
-                            &total, &total2, layout, extremes, decimals, lex(301));
+                            &total, &total2, layout, extremes, decimals, lex(Lx::f4_format_f5_menu_f6_chart_esc));
     if (code == 62) {
       if (!change_format(&extremes, &decimals, &layout)) return 0;
     } else if (code == 64) {
@@ -184,7 +184,7 @@ int show(Chain& c, const std::string& title, int nr, int nc, const double* data,
 }
 
 // A number of steps asked in a small window; 0 when the user backed out.
-int ask_steps(int entry) {
+int ask_steps(Lx entry) {
   SavedRect saved(9, 20, 13, 60);
   for (;;) {
     set_window_attr(10, 21, 12, 59, 15, 1, 0);
@@ -194,7 +194,7 @@ int ask_steps(int entry) {
     const int k = readnum(11, 53);
     if (k == kReadCancel) return 0;
     if (k >= 1) return k;
-    warn1(lex(81), 3);
+    warn1(lex(Lx::invalid_number), 3);
   }
 }
 
@@ -204,16 +204,16 @@ int ergod(Chain& c) {
   const int n = c.n;
   c.A = TrackedArray<double>(static_cast<size_t>(n) * n, "marchar", __LINE__);
   c.pi = TrackedArray<double>(static_cast<size_t>(n), "marchar", __LINE__);
-  if (!c.A || !c.pi) return told(lex(16)) ? -1 : 0;
-  online_help(lex(31));
-  d_write(SCR, cut(lex(43), 60).c_str(), 23, 2);
+  if (!c.A || !c.pi) return told(lex(Lx::no_memory)) ? -1 : 0;
+  online_help(lex(Lx::computing_esc_stop));
+  d_write(SCR, cut(lex(Lx::iteration), 60).c_str(), 23, 2);
   int steps = 0;
   const int r = limit_matrix(n, c.P.get(), c.A.get(), EPS4, ITER3, stopit, &steps);
   clear_text_window(SCR, 23, 1, 23, 80);
   if (r == kLimitStopped) return -1;
   if (r == kLimitNotConverged) {
     regular = 0;
-    return told(lex(205)) ? -1 : 0;
+    return told(lex(Lx::no_convergence)) ? -1 : 0;
   }
   c.have_limit = true;
   for (int j = 0; j < n; ++j) c.pi[static_cast<size_t>(j)] = c.A[static_cast<size_t>(j)];
@@ -224,17 +224,17 @@ int ergod(Chain& c) {
     if (c.A[static_cast<size_t>(i)] == 0) zero = true;
   if (zero && regular) {
     regular = 0;
-    if (!told(lex(369))) return 0;
+    if (!told(lex(Lx::chain_is_not_regular))) return 0;
   }
   bool small = false;
   for (int j = 0; j < n; ++j)
     if (c.pi[static_cast<size_t>(j)] <= EPS4) small = true;
-  if (small && regular && !told(lex(370))) return 0;
+  if (small && regular && !told(lex(Lx::state_has_almost_no_weight))) return 0;
   return 1;
 }
 
-std::string steps_title(int entry, int k) {
-  const int word = k == 1 ? 352 : k <= 3 ? 353 : 354;
+std::string steps_title(Lx entry, int k) {
+  const Lx word = k == 1 ? Lx::step_tail : k <= 3 ? Lx::steps_tail : Lx::steps_tail_2;
   return std::string(lex(entry)) + " " + std::to_string(k) + lex(word);
 }
 
@@ -271,7 +271,7 @@ int item(Chain& c, int code) {
   std::vector<double> R(static_cast<size_t>(cells)), S(static_cast<size_t>(cells));
   switch (code) {
     case 329: {
-      std::string title = lex(c.v + c.z > 0 ? 347 : 343);
+      std::string title = lex(c.v + c.z > 0 ? Lx::transition_matrix_absorbing : Lx::transition_matrix_title);
       if (c.chi2 != EXCLUDED_CELL) {
         char buf[96];
         ftoa(c.chi2, 8, buf);
@@ -280,10 +280,10 @@ int item(Chain& c, int code) {
       return show(c, title, n, n, c.P.get(), nm, nm);
     }
     case 330: {
-      const int k = ask_steps(350);
+      const int k = ask_steps(Lx::number_of_steps);
       if (k == 0) return 1;
       matpow(n, c.P.get(), k, R.data());
-      return show(c, steps_title(351, k), n, n, R.data(), nm, nm);
+      return show(c, steps_title(Lx::transition_probabilities_in, k), n, n, R.data(), nm, nm);
     }
     case 331: {
       std::vector<double> mean(static_cast<size_t>(n)), sd(static_cast<size_t>(n)), t(2 * static_cast<size_t>(n));
@@ -293,23 +293,23 @@ int item(Chain& c, int code) {
         t[static_cast<size_t>(2 * j + 1)] = sd[static_cast<size_t>(j)];
       }
       char cols[26] = {};
-      std::snprintf(cols, 13, "%s", cut(lex(349), 12).c_str());
+      std::snprintf(cols, 13, "%s", cut(lex(Lx::sojourn_time), 12).c_str());
       std::snprintf(cols + 13, 13, " P  ");
-      return show(c, lex(357), n, 2, t.data(), nm, cols);
+      return show(c, lex(Lx::sojourn_times_in_states), n, 2, t.data(), nm, cols);
     }
     case 332:
     case 333:
     case 334: {
       const int s = c.v + c.z, m = n - s;
       if (m < 1) {
-        warn1(lex(5), 3);
+        warn1(lex(Lx::matrix_cannot_be_inverted), 3);
         return 1;
       }
-      if (fundam_absorbing(n, s, c.P.get(), R.data(), S.data()) != 1) return told(lex(5)) ? 1 : 0;
+      if (fundam_absorbing(n, s, c.P.get(), R.data(), S.data()) != 1) return told(lex(Lx::matrix_cannot_be_inverted)) ? 1 : 0;
       const char* tn = nm + 13 * s;
       if (code == 332) {
         const WithSd w = with_sd(m, R.data(), S.data(), tn);
-        return show(c, lex(362), m, 2 * m, w.table.data(), tn, w.labels.data(), m);
+        return show(c, lex(Lx::fundamental_matrix_title), m, 2 * m, w.table.data(), tn, w.labels.data(), m);
       }
       if (code == 333) {
         std::vector<double> t(static_cast<size_t>(m)), sd(static_cast<size_t>(m)), both(2 * static_cast<size_t>(m));
@@ -321,11 +321,11 @@ int item(Chain& c, int code) {
         char cols[26] = {};
         std::snprintf(cols, 13, "t");
         std::snprintf(cols + 13, 13, "sd");
-        return show(c, lex(348), m, 2, both.data(), tn, cols);
+        return show(c, lex(Lx::times_to_absorption_title), m, 2, both.data(), tn, cols);
       }
       std::vector<double> B(static_cast<size_t>(m) * c.z);
       absprob(n, c.v, c.z, c.P.get(), R.data(), B.data());
-      return show(c, lex(356), m, c.z, B.data(), tn, nm + 13 * c.v);
+      return show(c, lex(Lx::absorption_probabilities_title), m, c.z, B.data(), tn, nm + 13 * c.v);
     }
     default:
       break;
@@ -336,55 +336,55 @@ int item(Chain& c, int code) {
   const double* pi = c.pi.get();
   if (code == 336) {
     char col[13] = "pi";
-    return show(c, lex(355), n, 1, pi, nm, col);
+    return show(c, lex(Lx::stationary_distribution_title), n, 1, pi, nm, col);
   }
   if (code == 342) {
     double first = 0, second = 0;
     persistence(n, c.P.get(), pi, &first, &second);
     clear_text_window(SCR, 2, 1, 23, 80);
     char buf[96];
-    d_write(SCR, cut(lex(367), 48).c_str(), 6, 2);
+    d_write(SCR, cut(lex(Lx::persistence_index_1), 48).c_str(), 6, 2);
     ftoa(first, 5, buf);
     d_write(SCR, buf, 6, 51);
-    d_write(SCR, cut(lex(368), 48).c_str(), 7, 2);
+    d_write(SCR, cut(lex(Lx::persistence_index_2), 48).c_str(), 7, 2);
     if (n > 1) {
       ftoa(second, 5, buf);
       d_write(SCR, buf, 7, 51);
     }
-    online_help(lex(125));
+    online_help(lex(Lx::esc_return_f9_print));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : 1;
   }
   if (code == 341) {
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < n; ++k) R[static_cast<size_t>(j * n + k)] = pi[j] * c.P[static_cast<size_t>(j * n + k)];
-    return show(c, lex(366), n, n, R.data(), nm, nm);
+    return show(c, lex(Lx::joint_distribution_title), n, n, R.data(), nm, nm);
   }
   std::vector<double> Z(static_cast<size_t>(cells));
   if (!regular) {
-    warn1(lex(369), 3);
+    warn1(lex(Lx::chain_is_not_regular), 3);
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : 1;
   }
-  if (fundam_regular(n, c.P.get(), c.A.get(), Z.data()) != 1) return told(lex(5)) ? 1 : 0;
+  if (fundam_regular(n, c.P.get(), c.A.get(), Z.data()) != 1) return told(lex(Lx::matrix_cannot_be_inverted)) ? 1 : 0;
   if (code == 337) {
-    const int k = ask_steps(358);
+    const int k = ask_steps(Lx::number_of_steps_label);
     if (k == 0) return 1;
     bool negative = false;
     for (long i = 0; i < cells; ++i) {
       R[static_cast<size_t>(i)] = Z[static_cast<size_t>(i)] + (k - 1) * c.A[static_cast<size_t>(i)];
       if (R[static_cast<size_t>(i)] < 0) negative = true;
     }
-    if (negative && !told(lex(359))) return 0;
-    return show(c, std::string(lex(360)) + " " + std::to_string(k) + " " + lex(361), n, n, R.data(), nm, nm);
+    if (negative && !told(lex(Lx::negative_element_result))) return 0;
+    return show(c, std::string(lex(Lx::expected_visits_in)) + " " + std::to_string(k) + " " + lex(Lx::steps_bare), n, n, R.data(), nm, nm);
   }
   if (code == 338) {
     firsthit(n, Z.data(), pi, R.data(), S.data());
     const WithSd w = with_sd(n, R.data(), S.data(), nm);
-    return show(c, lex(363), n, 2 * n, w.table.data(), nm, w.labels.data(), n);
+    return show(c, lex(Lx::first_passage_times_title), n, 2 * n, w.table.data(), nm, w.labels.data(), n);
   }
   visit_cov(n, Z.data(), pi, R.data());
-  if (code == 339) return show(c, lex(364), n, n, R.data(), nm, nm);
+  if (code == 339) return show(c, lex(Lx::covariances_of_visits_title), n, n, R.data(), nm, nm);
   visit_cor(n, R.data(), S.data());
-  return show(c, lex(365), n, n, S.data(), nm, nm);
+  return show(c, lex(Lx::correlations_of_visits_title), n, n, S.data(), nm, nm);
 }
 
 // The menu of items; the chosen entry number, or 0 to leave.
@@ -409,7 +409,7 @@ int choose_item(const Chain& c, int* current) {
   clear_text_window(SCR, 5, 21, 6 + count, right);
   frame(5, 21, 6 + count, right);
   for (int i = 0; i < count; ++i) d_write(SCR, cut(lex(entries[static_cast<size_t>(i)]), width).c_str(), 6 + i, 23);
-  online_help(lex(0));
+  online_help(lex(Lx::up_down_choose_esc_back));
   const int row = select(0, 6, 22, 5 + count, right - 1, 6 + std::min(*current, count - 1));
   if (row < 6) return 0;
   *current = row - 6;
@@ -427,7 +427,7 @@ void keep(const Chain& c) {
     _free(t, "marchar", __LINE__);
     _free(rn, "marchar", __LINE__);
     _free(cn, "marchar", __LINE__);
-    told(lex(16));
+    told(lex(Lx::no_memory));
     return;
   }
   std::copy(m.begin(), m.end(), t);
@@ -446,7 +446,7 @@ void keep(const Chain& c) {
 int run(int cmd) {
   const bool table = IND5 && MATR;
   if (nql() < 2 && !table) {
-    warn(lex(675));
+    warn(lex(Lx::need_chain_of_two));
     return ifsmth(-1, "chain") == 0 && !IND4 ? 0 : cmd;
   }
   Chain c;
@@ -469,7 +469,7 @@ int run(int cmd) {
     if (code == 0) return IND4 ? cmd : 0;
     if (code < 0) break;
   }
-  const int answer = no_yes(lex(201));
+  const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
   if (answer == 1) keep(c);
   return cmd;
 }

@@ -247,7 +247,7 @@ void show_count(const Chart& c) {
   setcolor(textColor);
   settextjustify(LEFT_TEXT, CENTER_TEXT);
   const int y = 9 * h / 4;
-  const char* label = lex(428);
+  const char* label = lex(Lx::objects_label);
   outtextxy(left + w, y, label);
   char num[16];
   const int k = count_obj(c.st.no, c.st.masks, c.st.values + static_cast<long>(c.st.time) * c.st.no, c.st.cat);
@@ -272,13 +272,13 @@ bool open_trec(Chart& c) {
   settextjustify(LEFT_TEXT, TOP_TEXT);
   if (!count_graph_window(c.longest, font1.width, font1.height, graph::xmax, graph::ymax, c.st.g, c.st.n, &c.b)) {
     closegraph();
-    warn1(lex(436), 3);
+    warn1(lex(Lx::chart_does_not_fit_screen), 3);
     return false;
   }
   trec_apply_cursor(c.st);
   count_traject_vector(c.st.no, c.st.n, c.st.values, c.st.masks, c.table);
-  outHead(lex(429));
-  outHelp(1, help_with_save(lex(430), font1.width > 0 ? (graph::xmax + 1) / font1.width : 80).c_str());
+  outHead(lex(Lx::trajectories));
+  outHelp(1, help_with_save(lex(Lx::arrows_cursor_enter_fix_f4), font1.width > 0 ? (graph::xmax + 1) / font1.width : 80).c_str());
   draw_box_axis(c);
   draw_traject(c);
   setfixpixel(c);
@@ -303,11 +303,11 @@ void draw_cursor(Chart& c) {
 void show_list(Chart& c, char* text) {
   workarea_set();
   set_window_attr(1, 1, 1, 80, 0, 7, 0);
-  const char* title = lex(433);
+  const char* title = lex(Lx::objects_at_cursor);
   const int len = std::min(static_cast<int>(std::strlen(title)), 80);
   const std::string head(title, static_cast<size_t>(len));
   d_write(SCR, head.c_str(), 1, (80 - len) / 2 + 1);
-  online_help(lex(64));
+  online_help(lex(Lx::esc_return));
   const int lines =
       obj_list(c.st.no, c.st.masks, c.st.values + static_cast<long>(c.st.time) * c.st.no, c.st.cat, text);
   rtext(0, 3, 1, 21, 80, lines, text);
@@ -376,9 +376,9 @@ Leave key_loop(Chart& c, char* text) {
       case key::kF1: {  // F1
         closegraph();
         const int h = help(std::to_string(MET).c_str());
-        if (h == -3) warn1(lex(16), 3);
-        else if (h == -2) warn1(lex(36), 3);
-        else if (h == -1) warn1(lex(35), 3);
+        if (h == -3) warn1(lex(Lx::no_memory), 3);
+        else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
+        else if (h == -1) warn1(lex(Lx::help_is_not_available), 3);
         reopen = true;
         break;
       }
@@ -413,12 +413,12 @@ bool read_chain(const int* chain, int n, int* values) {
 
 int run(int cmd) {
   if (NV == 0) {
-    warn1(lex(674), 3);
+    warn1(lex(Lx::need_chain_of_three), 3);
     return cmd;
   }
   TrackedArray<int> chain(static_cast<size_t>(NV) + 1, "trec", __LINE__);
   if (!chain) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : cmd;
   }
   int n = 0, g = 0;
@@ -430,7 +430,7 @@ int run(int cmd) {
     n = count;
     g = V[chain[0]]->U.Q.grd;
     if (g <= kTrecMaxCats) break;
-    warn1(lex(42), 3);
+    warn1(lex(Lx::too_many_categories), 3);
   }
   TrackedArray<uint16_t> masks(static_cast<size_t>(std::max(NO, 1)), "trec", __LINE__);
   TrackedArray<uint16_t> table(static_cast<size_t>(kTrecMaxCats) * kTrecMaxTimes, "trec", __LINE__);
@@ -440,7 +440,7 @@ int run(int cmd) {
   if (masks && table && text && values)
     under = TrackedArray<unsigned char>(imagesize(0, 0, 2 * graph::xcursor + 1, 2 * graph::ycursor + 1), "trec", __LINE__);
   if (!masks || !table || !text || !values || !under) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") == 0 && !IND4 ? 0 : cmd;
   }
   if (!read_chain(chain.get(), n, values.get())) return cmd;

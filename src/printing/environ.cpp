@@ -75,21 +75,21 @@ Layout layout() {
   return l;
 }
 
-const char* on_off(int flag) { return lex(flag ? 577 : 578); }
+const char* on_off(int flag) { return lex(flag ? Lx::yes_capital : Lx::no_capital); }
 
 const char* label_of(int row) {
   switch (row) {
-    case 7: return lex(225);
-    case 8: return lex(53);
-    case 9: return lex(644);
-    case 10: return lex(551);
-    default: return lex(11);
+    case 7: return lex(Lx::output);
+    case 8: return lex(Lx::printer);
+    case 9: return lex(Lx::high_resolution);
+    case 10: return lex(Lx::data_on_disk);
+    default: return lex(Lx::sounds);
   }
 }
 
 std::string value_of(int row) {
   switch (row) {
-    case 7: return DUMP ? PATHSAVE : lex(53);
+    case 7: return DUMP ? PATHSAVE : lex(Lx::printer);
     case 8: return PRINTER_MODELS[PRINTER_NUM];
     case 9: return on_off(H_RES);
     case 10: return on_off(EACHREAD);
@@ -118,11 +118,11 @@ void draw_box(const Layout& l, int current) {
   set_window_attr(kTop, kLeft, kBottom, l.right, 7, 1, 0);
   frame(kTop, kLeft, kBottom, l.right);
   const int inner = l.right - kLeft - 1;
-  const std::string title = std::string(lex(152)).substr(0, static_cast<size_t>(inner));
+  const std::string title = std::string(lex(Lx::settings)).substr(0, static_cast<size_t>(inner));
   put(title, kTop + 1, kLeft + 1 + (inner - len(title.c_str())) / 2, 15, 1);
   for (int r = kFirstRow; r <= kLastRow; ++r) write_row(l, r, r == current);
   wt();
-  online_help(lex(681));  // the dialogue's keys, not the menu's
+  online_help(lex(Lx::print_settings_hint));  // the dialogue's keys, not the menu's
 }
 
 // The model list beside the box, with the current model marked.
@@ -130,7 +130,7 @@ void write_prn_menu(const Layout& l, int marked, bool bar) {
   const int bottom = kTop + 2 + kPrinterModels;
   set_window_attr(kTop, l.list_left, bottom, l.list_right, 7, 1, 0);
   frame(kTop, l.list_left, bottom, l.list_right);
-  const std::string title = field(lex(153), kNameWidth);
+  const std::string title = field(lex(Lx::printer_model), kNameWidth);
   put(title, kTop + 1, l.list_left + 1, 15, 1);
   for (int i = 0; i < kPrinterModels; ++i) {
     const bool on = i == marked;
@@ -187,11 +187,11 @@ int ask_print_file(const Layout& l) {
   char name[kPrintFileMax + 1] = "";
   std::snprintf(name, sizeof name, "%.*s", kPrintFileMax, PATHSAVE);
   for (;;) {
-    online_help(lex(106));
-    put(field(lex(92), l.label_width), kFirstRow, kLabelCol, 1, 3);
+    online_help(lex(Lx::choose_file_tab_edit_path));
+    put(field(lex(Lx::file), l.label_width), kFirstRow, kLabelCol, 1, 3);
     if (readwd_long(name, sizeof name, kFirstRow, l.value_col, kValueWidth) != 1) return IND4 ? 1 : 0;
     if (can_append(name)) break;
-    warn1(lex(18), 3);
+    warn1(lex(Lx::file_cannot_be_opened), 3);
   }
   std::snprintf(PATHSAVE, sizeof PATHSAVE, "%s", name);
   DUMP = 1;
@@ -221,7 +221,7 @@ int act(const Layout& l, int row, ModelList& list) {
       H_RES = !H_RES;
       return 1;
     case 10:
-      online_help(lex(23));
+      online_help(lex(Lx::please_wait));
       return doverlay() == 0 ? 0 : 1;
     default:
       IND3 = !IND3;

@@ -90,7 +90,7 @@ void say(const char* text) {
 }
 
 void say_file_error(const char* quoted_name) {
-  printf("%s %s", lex(30), quoted_name);
+  printf("%s %s", lex(Lx::error_in_file), quoted_name);
   fflush(stdout);
 }
 
@@ -314,7 +314,7 @@ int re_data() {
 int pict() {
   unsigned char* buf = static_cast<unsigned char*>(_malloc(pc::kCgaBytes, "re_data", 257));
   if (!buf) {
-    printf("%s", lex(16));
+    printf("%s", lex(Lx::no_memory));
     fflush(stdout);
     honatick(3);
     return 1;
@@ -340,7 +340,7 @@ int pict() {
   _free(buf, "re_data", 0);
   // The picture says how to go on: lexicon entry 126 in white, centred on
   // the picture's last character line.
-  const char* go_on = lex(126);
+  const char* go_on = lex(Lx::press_any_key);
   const int width = 8 * static_cast<int>(strlen(go_on));
   pc::cga_text(pc::cga_memory(), (pc::kCgaWidth - width) / 2, pc::kCgaHeight - 13, go_on, 3);
   agetch();

@@ -207,15 +207,15 @@ void load_at_start() {
     ifsmth(-1, topic);
   };
   TrackedArray<char[kCatSlot]> slots(kMaxVars, "tavo", __LINE__);
-  if (!slots) return told(lex(16), "space");
+  if (!slots) return told(lex(Lx::no_memory), "space");
   const int n = catread(slots.get());
-  if (n <= 0) return told(std::string(lex(n < 0 ? 18 : 543)) + " \"" + PATHSD + "\"", "path");
+  if (n <= 0) return told(std::string(lex(n < 0 ? Lx::file_cannot_be_opened : Lx::no_variable_files_found)) + " \"" + PATHSD + "\"", "path");
   for (int i = 0; i < n && NV < kMaxVars - 1; ++i) {
     char name[9];
     copy_name(name, slots[i]);
     const int r = load_var(name);
-    if (r == -2) told(std::string(lex(80)) + " \"" + name + "\"", " ");
-    else if (r < 0) told(std::string(lex(155)) + " \"" + name + "\"", "sdir");
+    if (r == -2) told(std::string(lex(Lx::variables_differ_in_number)) + " \"" + name + "\"", " ");
+    else if (r < 0) told(std::string(lex(Lx::disk_file_error)) + " \"" + name + "\"", "sdir");
   }
 }
 
@@ -255,7 +255,7 @@ namespace {
 
 // A question of quit: a Ctrl-C while it is asked cancels the quit (it
 // never answers yes, and never drops unsaved variables).
-int quit_question(int entry) {
+int quit_question(Lx entry) {
   set_quit_asked(true);
   const int answer = yes_no(lex(entry));
   set_quit_asked(false);
@@ -265,17 +265,17 @@ int quit_question(int entry) {
 }  // namespace
 
 int quit() {
-  int answer = quit_question(52);
+  int answer = quit_question(Lx::quit_program);
   if (answer != 1 || IND4) return 1;
   if (NEW != 0) {
-    answer = quit_question(51);
+    answer = quit_question(Lx::save_changed_variables_first);
     // Esc here cancels the quit rather than dropping unsaved variables.
     if (answer == key::kEsc || IND4) return 1;
     if (answer == 1 && wrsf(1) == 0) return 1;
   }
   if (!write_pth()) {
     char text[96];
-    snprintf(text, sizeof text, "%s \"PTH.TVO\"", lex(30));
+    snprintf(text, sizeof text, "%s \"PTH.TVO\"", lex(Lx::error_in_file));
     warn1(text, 3);
   }
   set_window_attr(1, 1, 25, 80, 7, 0, 0);

@@ -13,5 +13,5 @@ void tavoexit() {
   fputs("                      Type \"exit\" to return to TAVO", stdout);
   fputs("\n\n\n\n", stdout);
   fflush(stdout);
-  if (pc::run_command("command.com") == -1) warn1(lex(16), 3);
+  if (pc::run_command("command.com") == -1) warn1(lex(Lx::no_memory), 3);
 }

@@ -115,9 +115,9 @@ void draw_box(int n) {
 int menu_help(const char* topic) {
   int r = help(topic);
   if (r == -3) {
-    warn1(lex(16), 2);
+    warn1(lex(Lx::no_memory), 2);
   } else if (r == -1 || r == -2) {
-    warn1(lex(35), 2);
+    warn1(lex(Lx::help_is_not_available), 2);
   } else if (r == 0) {
     CL = CH = 0;
     return -1;
@@ -192,7 +192,7 @@ int keyask(int parent, int top, int left, int right) {
   }
   lett_tab();
   s_light(top + i, left, right);
-  online_help(lex(15));
+  online_help(lex(Lx::arrows_choose_alt_letter_hint));
 
   for (;;) {
     keycode(&CL, &CH);

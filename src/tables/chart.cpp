@@ -49,7 +49,7 @@ int table_hist3d(const double* t, int nr, int nc, const char* rlabels, const cha
                  const char* rname, const char* cname, const char* chart_title) {
   KeptTextScreen keep;
   if (!keep.ok()) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   return chart_result(hist3d(t, nr, nc, rlabels, clabels, title, rname, cname, chart_title));
@@ -58,7 +58,7 @@ int table_hist3d(const double* t, int nr, int nc, const char* rlabels, const cha
 int table_poligons(const double* t, int nr, int nc, const char* rlabels, const char* clabels, const char* title) {
   KeptTextScreen keep;
   if (!keep.ok()) {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return 0;
   }
   return chart_result(poligons(t, nr, nc, rlabels, clabels, title, "", "", ""));

@@ -107,8 +107,8 @@ Layout make_layout(const char* rlabels, const char* clabels, int nr, int nc, con
   for (int i = 0; i < nr; ++i) L.n = std::max(L.n, static_cast<int>(strnlen(label_of(rlabels, i), 12)));
   // The totals lines are labelled in the same column: "Total" and
   // "Total 2" are shown whole, so that they stay apart.
-  if (L.totals1) L.n = std::max(L.n, static_cast<int>(strnlen(lex(84), 12)));
-  if (L.totals2) L.n = std::max(L.n, static_cast<int>(strnlen(lex(85), 12)));
+  if (L.totals1) L.n = std::max(L.n, static_cast<int>(strnlen(lex(Lx::total), 12)));
+  if (L.totals2) L.n = std::max(L.n, static_cast<int>(strnlen(lex(Lx::total_2), 12)));
   L.m = std::max(L.w, 4);
   const int full = nc * L.w + L.n + L.m + 1;
   L.ncols_shown = nc;
@@ -197,7 +197,7 @@ struct Viewer {
       s += pad_right(cut(label_of(clabels, j), L.w - 1), L.w - 1);
       s += L.compact ? ' ' : static_cast<char>(VBAR);
     }
-    if (L.rmargins) s += pad_right(cut(lex(84), L.m), L.m);
+    if (L.rmargins) s += pad_right(cut(lex(Lx::total), L.m), L.m);
     return s;
   }
 
@@ -241,8 +241,8 @@ struct Viewer {
       }
       if (!L.compact || i == last - 1) put(row++, sep);
     }
-    if (L.totals1) put(row++, totals_line(lex(84), cm1, tot1, L.whole1));
-    if (L.totals2) put(row++, totals_line(lex(85), cm2, tot2, L.whole2));
+    if (L.totals1) put(row++, totals_line(lex(Lx::total), cm1, tot1, L.whole1));
+    if (L.totals2) put(row++, totals_line(lex(Lx::total_2), cm2, tot2, L.whole2));
     last_row = row - 1;
   }
 
@@ -282,7 +282,7 @@ struct Viewer {
           if (value(i, j) == x.tmax) colour_cell(i, j, 0x60);
           else if (value(i, j) == x.tmin) colour_cell(i, j, 0x20);
         }
-      write_legend(lex(60), 0x60, 0x20);
+      write_legend(lex(Lx::table_maximum_minimum), 0x60, 0x20);
     }
     if (code / 10 % 10) {
       for (int i = r0; i < last; ++i)
@@ -290,7 +290,7 @@ struct Viewer {
           if (value(i, j) == x.rmax[i]) colour_cell(i, j, 0x76);
           else if (value(i, j) == x.rmin[i]) colour_cell(i, j, 0x7B);
         }
-      write_legend(lex(129), 0x76, 0x7B);
+      write_legend(lex(Lx::row), 0x76, 0x7B);
     }
     if (code % 10) {
       for (int i = r0; i < last; ++i)
@@ -298,7 +298,7 @@ struct Viewer {
           if (value(i, j) == x.cmax[j]) colour_cell(i, j, 0x76);
           else if (value(i, j) == x.cmin[j]) colour_cell(i, j, 0x7B);
         }
-      write_legend(lex(128), 0x76, 0x7B);
+      write_legend(lex(Lx::column), 0x76, 0x7B);
     }
   }
 };
@@ -311,8 +311,8 @@ void zero_excluded(double* t, long cells) {
 
 int help_result(int r) {
   if (r == 0) return 0;
-  if (r == -3) warn1(lex(16), 2);
-  else if (r == -1 || r == -2) warn1(lex(35), 2);
+  if (r == -3) warn1(lex(Lx::no_memory), 2);
+  else if (r == -1 || r == -2) warn1(lex(Lx::help_is_not_available), 2);
   return 1;
 }
 
@@ -331,7 +331,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
   for (int k = 0; k < 8; ++k) {
     a[k] = TrackedArray<double>(k % 4 < 2 ? nr : nc, "prttab", __LINE__);
     if (!a[k]) {
-      warn(lex(16));
+      warn(lex(Lx::no_memory));
       ifsmth(-1, "space");
       return -1;
     }
@@ -343,7 +343,7 @@ int prttab(const char* rlabels, const char* clabels, int nr, int nc, double* t1,
 
   std::string hint = status ? status : "";
   if (v.L.ncols_shown < nc || v.L.nrows_shown < nr) {
-    std::string more = lex(83);
+    std::string more = lex(Lx::more_marker);
     if (more.size() > 1) more[1] = 27;
     if (more.size() > 3) more[3] = 26;
     if (hint.size() + more.size() < 80) hint += more;
@@ -443,10 +443,10 @@ int print_tab(const char* rlabels, const char* clabels, int nr, int nc, const do
     if (v.t2) line(v.data_line("", t2, i, rm2, v.L.whole2));
     if (!v.L.compact || i == nr - 1) line(sep);
   }
-  if (v.L.totals1) line(v.totals_line(lex(84), cm1, total1, v.L.whole1));
-  if (v.L.totals2) line(v.totals_line(lex(85), cm2, total2, v.L.whole2));
+  if (v.L.totals1) line(v.totals_line(lex(Lx::total), cm1, total1, v.L.whole1));
+  if (v.L.totals2) line(v.totals_line(lex(Lx::total_2), cm2, total2, v.L.whole2));
   if (!prn_close(sink)) return 0;
-  warn1(lex(65), 3);
+  warn1(lex(Lx::done), 3);
   return 1;
 }
 
@@ -486,7 +486,7 @@ int change_format(int* extremes, int* decimals, int* layout) {
   set_window_attr(9, 23, 15, 55, 7, 1, 0);
   frame(9, 23, 15, 55);
   int current = 0;
-  auto yes_no_text = [](bool yes) { return lex(yes ? 520 : 521); };
+  auto yes_no_text = [](bool yes) { return lex(yes ? Lx::yes : Lx::no); };
   for (;;) {
     const int kind = lay / 100;
     const bool values[4] = {kind == 1 || kind == 2, ext / 100 % 10 != 0, ext / 10 % 10 != 0, ext % 10 != 0};
@@ -494,7 +494,7 @@ int change_format(int* extremes, int* decimals, int* layout) {
       const int row = 10 + i;
       aset_window_attr(row, 24, row, 54, i == current ? 0x3F : 0x17);
       clear_text_window(SCR, row, 24, row, 54);
-      d_write(SCR, cut(lex(86 + i), 23).c_str(), row, 25);
+      d_write(SCR, cut(lex(Lx::decimal_places, i), 23).c_str(), row, 25);
       const std::string value = i == 0 ? std::to_string(places) : yes_no_text(values[i - 1]);
       d_write(SCR, cut(value.c_str(), 6).c_str(), row, 49);
     }
@@ -528,10 +528,10 @@ int change_format(int* extremes, int* decimals, int* layout) {
     }
     const bool toggle = CL == key::kSpace || (CL == 0 && CH == key::kIns);
     if (current == 0) {
-      online_help(lex(91));
+      online_help(lex(Lx::type_number_of_decimals_enter));
       int value = 0;
       if (read_places(10, 49, toggle ? 0 : CL, &value)) {
-        if (value > 16 || value < -1 || value < min_places) warn1(lex(81), 2);
+        if (value > 16 || value < -1 || value < min_places) warn1(lex(Lx::invalid_number), 2);
         else places = value;
       }
       continue;

@@ -17,7 +17,7 @@ std::string cut(const std::string& s, size_t width) { return s.size() > width ? 
 }  // namespace
 
 void statistics_cells(const StatisticsCells& s) {
-  d_write(SCR, cut(lex(306), static_cast<size_t>(s.heading_width)).c_str(), 6, s.heading_col);
+  d_write(SCR, cut(lex(Lx::chi_square_test_heading), static_cast<size_t>(s.heading_width)).c_str(), 6, s.heading_col);
   frame(5, 1, 7, 15);
   frame(5, 15, 7, 28);
   frame(5, 28, 7, 43);
@@ -39,7 +39,7 @@ void statistics_cells(const StatisticsCells& s) {
       d_write(SCR, cut(lex(significance_verdict(s.p)), 34).c_str(), 8, 46);
     }
   } else {
-    d_write(SCR, cut(lex(323), 34).c_str(), 8, 46);
+    d_write(SCR, cut(lex(Lx::too_many_degrees_of_freedom), 34).c_str(), 8, 46);
   }
   if (s.small) changeAttribute(8, 8, 31, 0x60);
 }

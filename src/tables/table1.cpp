@@ -25,7 +25,7 @@ char STRING[81];
 
 int fixcats(int k, const char* names, int16_t* cats, int top, int left) {
   for (int i = 0; i < k;) {
-    online_help(lex(i >= 2 ? 22 : 21));
+    online_help(lex(i >= 2 ? Lx::choose_category_of_next : Lx::choose_layer_category));
     const int var = searchname(names + 9 * i);
     if (var < 0) return 0;
     const VARREF* v = V[var];
@@ -108,7 +108,7 @@ int fixcats(int k, const char* names, int16_t* cats, int top, int left) {
 namespace {
 
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   ifsmth(-1, "space");
   return IND4 ? 1 : 0;
 }
@@ -140,7 +140,7 @@ void write_title(const std::string& s) {
 
 // The shared loop of both viewers; model is null for table.
 int layered(int n, const int16_t* vars, const LlaView* model) {
-  online_help(lex(187));
+  online_help(lex(Lx::choose_two_vars_or_table));
   workarea_set();
   int row, col;
   const int a = choose_axes(n, vars, &row, &col);
@@ -209,7 +209,7 @@ int layered(int n, const int16_t* vars, const LlaView* model) {
     clear_text_window(SCR, 3, 1, 23, 80);
     code = prttab(V[row]->U.Q.cnm, V[col]->U.Q.cnm, nr, nc, t1.get(), model ? t2.get() : nullptr, rm1.get(),
                   rm2.get(), cm1.get(), cm2.get(), &tot1, &tot2, layout, extremes, decimals,
-                  lex(model ? 277 : (k > 0 ? 251 : 209)));
+                  lex(model ? Lx::f5_layer_esc_back : (k > 0 ? Lx::f4_format_f5_layer_f6_chart : Lx::f4_format_f6_chart_esc_back)));
     if (code == -1) {
       result = 0;
       break;

@@ -31,7 +31,7 @@ PrintSink* prn_open() {
   if (DUMP) {
     sink->file = std::fopen(PATHSAVE, "ab");
     if (!sink->file) {
-      warn1(lex(18), 3);
+      warn1(lex(Lx::file_cannot_be_opened), 3);
       delete sink;
       return nullptr;
     }
@@ -69,13 +69,13 @@ int prn_close(PrintSink* sink) {
   delete sink;
   // A destination that took nothing was not written at all; one that
   // failed on the way holds an incomplete report.
-  if (!ok) warn1(lex(nothing ? 660 : 93), 3);
+  if (!ok) warn1(lex(nothing ? Lx::output_could_not_be_written : Lx::write_error_output), 3);
   return ok ? 1 : 0;
 }
 
 int prhead() {
   if (!DUMP && !is_printer()) {
-    warn1(lex(100), 4);
+    warn1(lex(Lx::printer_is_not_ready), 4);
     return 0;
   }
   PrintSink* sink = prn_open();
@@ -87,7 +87,7 @@ int prhead() {
     char when[64];
     // The standard 24-character form with its newline.
     std::strftime(when, sizeof when, "%a %b %e %H:%M:%S %Y\n", std::localtime(&now));
-    std::string line = lex(101);
+    std::string line = lex(Lx::printed_on);
     line += "   ";
     line += when;
     prn_puts(sink, line.c_str());

@@ -73,7 +73,7 @@ int agrcats(int var, int* left, int* remaining, int* chosen, int top, int col) {
   TrackedArray<char> names(static_cast<size_t>(13) * std::max(n, 1), "aggreg", __LINE__);
   TrackedArray<int> picks(std::max(n, 1), "aggreg", __LINE__);
   if (!names || !picks) {
-    refusal(lex(16), -1, "space");
+    refusal(lex(Lx::no_memory), -1, "space");
     return 0;
   }
   for (int i = 0; i < n; ++i) std::memcpy(&names[13 * static_cast<size_t>(i)], v->U.Q.cnm + 13 * left[i], 13);
@@ -98,18 +98,18 @@ void header(const VARREF* sv) {
   set_window_attr(3, 19, 7, 61, 7, 1, 0);
   clear_text_window(SCR, 3, 19, 7, 61);
   frame(3, 19, 7, 61);
-  fastWrite((std::string(lex(177)) + sv->name).substr(0, 41).c_str(), 4, 20, kAttr);
+  fastWrite((std::string(lex(Lx::merging_categories_of)) + sv->name).substr(0, 41).c_str(), 4, 20, kAttr);
 }
 
 }  // namespace
 
 int aggreg() {
   workarea_set();
-  if (EACHREAD) return refusal(lex(105), -1, "space") ? kCommand : 0;
+  if (EACHREAD) return refusal(lex(Lx::not_possible_while_data), -1, "space") ? kCommand : 0;
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "aggreg", __LINE__);
-  if (!slots) return refusal(lex(16), -1, "space") ? kCommand : 0;
+  if (!slots) return refusal(lex(Lx::no_memory), -1, "space") ? kCommand : 0;
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
-  online_help(lex(176));
+  online_help(lex(Lx::choose_variable_to_transform));
   const int k = catal(0, names, 1, 'q');
   if (k == 0) return 0;
   if (k < 0) return kCommand;
@@ -117,11 +117,11 @@ int aggreg() {
   if (src < 0 || is_continuous(V[src]) || !V[src]->U.Q.ptr) return kCommand;
   const VARREF* sv = V[src];
   const int g = sv->U.Q.grd, nobj = static_cast<int>(sv->nval);
-  if (g < 2) return refusal(lex(81), src) ? kCommand : 0;
+  if (g < 2) return refusal(lex(Lx::invalid_number), src) ? kCommand : 0;
   NO = nobj;
   TrackedArray<int> lists(static_cast<size_t>(g) * g, "aggreg", __LINE__), counts(g, "aggreg", __LINE__),
       left(g, "aggreg", __LINE__);
-  if (!lists || !counts || !left) return refusal(lex(16), -1, "space") ? kCommand : 0;
+  if (!lists || !counts || !left) return refusal(lex(Lx::no_memory), -1, "space") ? kCommand : 0;
   header(sv);
   char name[9];
   default_vname(name);
@@ -129,8 +129,8 @@ int aggreg() {
   if (nr <= 0) return nr < 0 ? kCommand : 0;
   for (;;) {
     header(sv);
-    fastWrite(lex(163), 5, 21, kAttr);
-    fastWrite(name, 5, 21 + static_cast<int>(std::strlen(lex(163))), kAttr);
+    fastWrite(lex(Lx::variable_name), 5, 21, kAttr);
+    fastWrite(name, 5, 21 + static_cast<int>(std::strlen(lex(Lx::variable_name))), kAttr);
     int m = ask_count(2, g, 6, 21);
     if (m <= 0) return m < 0 ? kCommand : 0;
     const int s = sinit(m + 1);  // room for a rest category
@@ -142,20 +142,20 @@ int aggreg() {
     int remaining = g;
     for (int i = 0; i < g; ++i) left[i] = i;
     bool rest = false, back = false;
-    std::string note = std::string(lex(178)) + sv->name + "\" ";
+    std::string note = std::string(lex(Lx::merged_categories_of)) + sv->name + "\" ";
     std::vector<std::string> pieces(static_cast<size_t>(m));
     int i = 0;
     while (i < m) {
       // The chooser clears the work area when it closes.
       header(sv);
-      fastWrite(lex(163), 5, 21, kAttr);
-      fastWrite(name, 5, 21 + static_cast<int>(std::strlen(lex(163))), kAttr);
-      fastWrite((std::string(lex(165)) + std::to_string(m)).c_str(), 6, 21, kAttr);
-      const std::string label = std::string(lex(168)) + " " + std::to_string(i + 1) + ": ";
+      fastWrite(lex(Lx::variable_name), 5, 21, kAttr);
+      fastWrite(name, 5, 21 + static_cast<int>(std::strlen(lex(Lx::variable_name))), kAttr);
+      fastWrite((std::string(lex(Lx::number_of_categories)) + std::to_string(m)).c_str(), 6, 21, kAttr);
+      const std::string label = std::string(lex(Lx::category_numbered)) + " " + std::to_string(i + 1) + ": ";
       fastWrite(label.c_str(), 8, 21, kAttr);
       char cname[13];
       std::snprintf(cname, sizeof cname, "M%d", i + 1);
-      online_help(lex(i == 0 ? 49 : 169));
+      online_help(lex(i == 0 ? Lx::type_category_name_enter : Lx::type_name_of_next_category_esc));
       if (readwd(cname, 8, 21 + static_cast<int>(label.size()), 12) != 1) {
         if (!IND4) {
           discard_new();
@@ -174,9 +174,9 @@ int aggreg() {
       }
       std::snprintf(v->U.Q.cnm + 13 * i, 13, "%s", cname);
       v->U.Q.z[i] = i;
-      if (std::strcmp(cname, lex(170)) == 0 && *lex(170)) {
+      if (std::strcmp(cname, lex(Lx::rest)) == 0 && *lex(Lx::rest)) {
         rest = true;
-        pieces[static_cast<size_t>(i)] = std::string(cname) + ": " + lex(171);
+        pieces[static_cast<size_t>(i)] = std::string(cname) + ": " + lex(Lx::rest_all_other_categories);
         m = i;
         break;
       }
@@ -196,7 +196,7 @@ int aggreg() {
       pieces[static_cast<size_t>(i)] = piece + "; ";
       ++i;
       if (remaining == 0 && i < m) {
-        const int answer = yes_no(lex(4));
+        const int answer = yes_no(lex(Lx::every_old_category_is_used));
         if (answer == 1) {
           m = i;
           break;
@@ -222,17 +222,17 @@ int aggreg() {
       }
       note += p;
     }
-    if (!set_note(v, note)) warn1(lex(48), 3);
+    if (!set_note(v, note)) warn1(lex(Lx::note_cannot_be_stored), 3);
     std::snprintf(v->miss, sizeof v->miss, "%s", sv->miss);
     if (merge_overlap(lists.get(), counts.get(), m, g) >= 0) {
       discard_new();
-      if (!refusal(lex(96), src)) return 0;
+      if (!refusal(lex(Lx::categories_overlap), src)) return 0;
       continue;
     }
     v->U.Q.ptr = static_cast<int*>(_calloc(static_cast<size_t>(std::max(nobj, 1)), sizeof(int), "aggreg", __LINE__));
     if (!v->U.Q.ptr) {
       discard_new();
-      return refusal(lex(16), -1, "space") ? kCommand : 0;
+      return refusal(lex(Lx::no_memory), -1, "space") ? kCommand : 0;
     }
     v->nmis = merge_values(sv->U.Q.ptr, nobj, lists.get(), counts.get(), m, g, rest, v->U.Q.ptr, v->U.Q.freq);
     v->U.Q.grd = m + (rest ? 1 : 0);
@@ -242,10 +242,10 @@ int aggreg() {
       std::strcpy(v->scale, "nom");
     else std::snprintf(v->scale, sizeof v->scale, "%s", sv->scale);
     clear_text_window(SCR, 8, 1, 23, 80);
-    fastWrite((std::string(lex(172)) + std::to_string(v->nmis)).substr(0, 60).c_str(), 8, 21, kAttr);
+    fastWrite((std::string(lex(Lx::objects_with_missing_values)) + std::to_string(v->nmis)).substr(0, 60).c_str(), 8, 21, kAttr);
     new_regist(NV);
     ++NV;
-    online_help(lex(126));
+    online_help(lex(Lx::press_any_key));
     if (!ifsmth(NV - 1, " ") && !IND4) return 0;
     workarea_set();
     zerfreq(7, 20, 60);

@@ -78,13 +78,13 @@ struct Interval {
 
 int categ() {
   workarea_set();
-  if (EACHREAD) return refusal(lex(105), -1, "space") ? kCommand : 0;
+  if (EACHREAD) return refusal(lex(Lx::not_possible_while_data), -1, "space") ? kCommand : 0;
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "categ", __LINE__);
   TrackedArray<double> iv(2 * kMaxCats, "categ", __LINE__);
-  if (!slots || !iv) return refusal(lex(16), -1, "space") ? kCommand : 0;
+  if (!slots || !iv) return refusal(lex(Lx::no_memory), -1, "space") ? kCommand : 0;
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   auto bounds = reinterpret_cast<double(*)[2]>(iv.get());
-  online_help(lex(176));
+  online_help(lex(Lx::choose_variable_to_transform));
   const int k = catal(0, names, 1, 'c');
   if (k == 0) return 0;
   if (k < 0) return kCommand;
@@ -96,7 +96,7 @@ int categ() {
   set_window_attr(5, 19, 9, 61, 7, 1, 0);
   clear_text_window(SCR, 5, 19, 9, 61);
   frame(5, 19, 9, 61);
-  fastWrite((std::string(lex(181)) + sv->name + "\"").substr(0, 41).c_str(), 6, 20, kAttr);
+  fastWrite((std::string(lex(Lx::intervals_of)) + sv->name + "\"").substr(0, 41).c_str(), 6, 20, kAttr);
   char name[9];
   default_vname(name);
   const int nr = ask_vname(name, 7, 21);
@@ -117,14 +117,14 @@ int categ() {
     int i = 0;
     while (i < n) {
       Interval& t = texts[static_cast<size_t>(i)];
-      const std::string label = std::string(lex(168)) + " " + std::to_string(i + 1) + ": ";
+      const std::string label = std::string(lex(Lx::category_numbered)) + " " + std::to_string(i + 1) + ": ";
       clear_text_window(SCR, 10, 1, 23, 80);
       fastWrite(label.c_str(), 10, 21, kAttr);
       char cname[13];
       // A refused interval keeps the name typed for it.
       if (t.name.empty()) std::snprintf(cname, sizeof cname, "M%d", i + 1);
       else std::snprintf(cname, sizeof cname, "%s", t.name.c_str());
-      online_help(lex(49));
+      online_help(lex(Lx::type_category_name_enter));
       if (readwd(cname, 10, 21 + static_cast<int>(label.size()), 12) != 1) {
         if (!IND4) {
           discard_new();
@@ -143,10 +143,10 @@ int categ() {
       // never lost to the rounding of the text.
       const double exact = i == 0 ? sv->U.C.min : bounds[i - 1][1];
       const std::string offered = proposal(exact, i == 0 ? 6 : 4);
-      fastWrite(lex(182), 11, 21, kAttr);
-      fastWrite(lex(183), 12, 21, kAttr);
-      const int lc = 21 + static_cast<int>(std::strlen(lex(182))), uc = 21 + static_cast<int>(std::strlen(lex(183)));
-      online_help(lex(184));
+      fastWrite(lex(Lx::lower_bound), 11, 21, kAttr);
+      fastWrite(lex(Lx::upper_bound), 12, 21, kAttr);
+      const int lc = 21 + static_cast<int>(std::strlen(lex(Lx::lower_bound))), uc = 21 + static_cast<int>(std::strlen(lex(Lx::upper_bound)));
+      online_help(lex(Lx::type_bounds_of_interval_enter));
       char low[8], high[8];
       std::snprintf(low, sizeof low, "%s", offered.c_str());
       double lo = readdub(low, 11, lc, 6);
@@ -170,14 +170,14 @@ int categ() {
         continue;
       }
       if (lo >= hi) {
-        if (!refusal(lex(185), src)) {
+        if (!refusal(lex(Lx::lower_bound_must_be_below), src)) {
           discard_new();
           return 0;
         }
         continue;
       }
       if (interval_overlap(lo, hi, bounds, i) >= 0) {
-        if (!refusal(lex(96), src)) {
+        if (!refusal(lex(Lx::categories_overlap), src)) {
           discard_new();
           return 0;
         }
@@ -192,23 +192,23 @@ int categ() {
       ++i;
     }
     if (back) continue;
-    std::string note = std::string(" ") + lex(181) + sv->name + "\" ";
+    std::string note = std::string(" ") + lex(Lx::intervals_of) + sv->name + "\" ";
     for (const Interval& t : texts)
       if (note.size() < 310) note += t.name + ":[" + t.low + "," + t.high + "); ";
-    if (!set_note(v, note)) warn1(lex(48), 3);
-    online_help(lex(23));
+    if (!set_note(v, note)) warn1(lex(Lx::note_cannot_be_stored), 3);
+    online_help(lex(Lx::please_wait));
     v->U.Q.ptr = static_cast<int*>(_calloc(static_cast<size_t>(std::max(nobj, 1)), sizeof(int), "categ", __LINE__));
     if (!v->U.Q.ptr) {
       discard_new();
-      return refusal(lex(16), -1, "space") ? kCommand : 0;
+      return refusal(lex(Lx::no_memory), -1, "space") ? kCommand : 0;
     }
     v->nmis = categorize(sv->U.C.ptr, nobj, bounds, n, v->U.Q.ptr, v->U.Q.freq);
     v->nval = static_cast<unsigned>(nobj);
     clear_text_window(SCR, 10, 1, 23, 80);
-    result_box(12, std::string(lex(172)) + std::to_string(v->nmis));
+    result_box(12, std::string(lex(Lx::objects_with_missing_values)) + std::to_string(v->nmis));
     new_regist(NV);
     ++NV;
-    online_help(lex(126));
+    online_help(lex(Lx::press_any_key));
     if (!ifsmth(NV - 1, " ") && !IND4) return 0;
     workarea_set();
     zerfreq(11, 20, 60);

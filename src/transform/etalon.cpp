@@ -26,7 +26,7 @@ int etalon(int count, const int* variables, int* counts, int* representatives) {
   TrackedArray<int> counter(objects, "etalon", __LINE__);
   TrackedArray<const int*> arrays(12, "etalon", __LINE__);
   if (!counter || (!EACHREAD && !arrays)) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     const int r = ifsmth(-1, "space");
     return r || IND4 ? -1 : 0;
   }
@@ -37,9 +37,9 @@ int etalon(int count, const int* variables, int* counts, int* representatives) {
   }
   auto value = [&](int v, int obj) { return memory ? arrays[v][obj] : get_ival(variables[v], obj); };
 
-  const std::string label = lex(50);
+  const std::string label = lex(Lx::object);
   d_write(SCR, label.c_str(), 23, 30);
-  online_help(lex(31));
+  online_help(lex(Lx::computing_esc_stop));
   for (int i = 0; i < kMaxPatterns; ++i) counts[i] = 0;
   clear_disk_failure();
   for (int k = 0; k < objects; ++k) {
@@ -139,7 +139,7 @@ void etalon_lines(int m, const int* vars, int n, const int* counts, const int* r
 
 int etalons() {
   if (nql() == 0) {
-    warn(lex(39));
+    warn(lex(Lx::not_enough_suitable_variables));
     return after_wait(ifsmth(-1, "data"));
   }
   TrackedArray<int> vars(12, "etalon", __LINE__);
@@ -147,7 +147,7 @@ int etalons() {
   TrackedArray<int> reps(kMaxPatterns, "etalon", __LINE__);
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV > 0 ? NV : 1), "etalon", __LINE__);
   if (!vars || !counts || !reps || !slots) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     const int r = ifsmth(-1, " ");
     return r == 0 && !IND4 ? 0 : MET;
   }
@@ -155,7 +155,7 @@ int etalons() {
   int m = 0;
   int objects = 0;
   for (;;) {
-    online_help(lex(267));
+    online_help(lex(Lx::choose_up_to_5_category));
     wt();
     const int k = catal(0, names, 1005, 'q');
     if (k == -1 || k < -1) return MET;
@@ -167,7 +167,7 @@ int etalons() {
       if (vars[i] < 0) return MET;
       if (i == 0) objects = static_cast<int>(V[vars[0]]->nval);
       if (static_cast<int>(V[vars[i]]->nval) != objects) {
-        warn(lex(80));
+        warn(lex(Lx::variables_differ_in_number));
         if (!ifsmth(-1, " ")) return 0;
         again = true;
       }
@@ -177,7 +177,7 @@ int etalons() {
   workarea_set();
   const int n = etalon(m, vars.get(), counts.get(), reps.get());
   if (n == -2) {
-    warn(lex(268));
+    warn(lex(Lx::no_pattern_occurs_often_enough));
     return after_wait(ifsmth(-1, " "));
   }
   if (n == -1) return MET;
@@ -185,14 +185,14 @@ int etalons() {
   workarea_set();
   TrackedArray<char> lines(static_cast<size_t>(n + 5) * 80, "etalon", __LINE__);
   if (!lines) {
-    warn(lex(16));
+    warn(lex(Lx::no_memory));
     return after_wait(ifsmth(-1, "space"));
   }
   etalon_lines(m, vars.get(), n, counts.get(), reps.get(), objects, lines.get());
   write_text_window(SCR, 4, 1, 6, 80, lines.get());
   wt();
-  if (n <= 15) online_help((std::string("Esc - ") + lex(202)).c_str());
-  else online_help(lex(98));
+  if (n <= 15) online_help((std::string("Esc - ") + lex(Lx::leave)).c_str());
+  else online_help(lex(Lx::up_down_pgup_pgdn_scroll));
   const int r = rtext(0, 7, 1, 22, 80, n + 2, lines.get() + 240);
   return r == 0 && !IND4 ? 0 : MET;
 }

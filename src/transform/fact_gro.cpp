@@ -68,7 +68,7 @@ constexpr int kCode = Cmd::factor_grouping;
 
 // The code after a refused allocation.
 int no_memory() {
-  warn(lex(16));
+  warn(lex(Lx::no_memory));
   const int r = ifsmth(-1, "space");
   return r == 0 && !IND4 ? 0 : kCode;
 }
@@ -102,7 +102,7 @@ struct DiskRelease {
 void show_title(const char* factor) {
   // The title text comes from the lexicon: its "%s" is replaced here, never
   // handed to printf, so a stray directive in the file is shown as written.
-  std::string t = lex(210);
+  std::string t = lex(Lx::means_of_variables_by_groups);
   const size_t at = t.find("%s");
   if (at != std::string::npos) t.replace(at, 2, factor);
   if (t.size() > 80) t.resize(80);
@@ -133,7 +133,7 @@ int fact_group() {
     switch (step) {
       case Step::Variables: {
         workarea_set();
-        online_help(lex(56));
+        online_help(lex(Lx::ins_mark_variable_enter_accept));
         const int k = catal(0, names, 1000 + kMaxChosen, 'c');
         if (k == 0) return 0;
         if (k < 0) return kCode;
@@ -144,7 +144,7 @@ int fact_group() {
           if (vars[i] < 0) return kCode;
           if (i == 0) n = static_cast<int>(V[vars[0]]->nval);
           if (static_cast<int>(V[vars[i]]->nval) != n) {
-            warn(lex(80));
+            warn(lex(Lx::variables_differ_in_number));
             if (!ifsmth(-1, " ")) return IND4 ? kCode : 0;
             again = true;
           }
@@ -153,7 +153,7 @@ int fact_group() {
         break;
       }
       case Step::Factor: {
-        online_help(lex(207));
+        online_help(lex(Lx::choose_grouping_factor));
         const int k = catal(0, fslot, 1, 'q');
         if (k == 0) return 0;
         if (k < 0) {
@@ -164,7 +164,7 @@ int fact_group() {
         if (fi < 0) return kCode;
         if (static_cast<int>(V[fi]->nval) != n || V[fi]->U.Q.grd < 1) {
           // A factor with no categories has nothing to group by.
-          warn(lex(V[fi]->U.Q.grd < 1 ? 522 : 80));
+          warn(lex(V[fi]->U.Q.grd < 1 ? Lx::variable_has_no_categories : Lx::variables_differ_in_number));
           if (!ifsmth(-1, " ")) return IND4 ? kCode : 0;
           break;
         }
@@ -179,7 +179,7 @@ int fact_group() {
         if (!tab.allocate(f, w)) return no_memory();
         workarea_set();
         process();
-        online_help(lex(23));
+        online_help(lex(Lx::please_wait));
         clear_disk_failure();
         group_means(vars.get(), f, factor, w, n, tab.count.get(), tab.means.get(), tab.devs.get());
         if (disk_read_failed()) return kCode;
@@ -193,7 +193,7 @@ int fact_group() {
         layout = 222;
         extremes = 0;
         decimals = 5;
-        std::snprintf(status, sizeof status, "%s", lex(581));
+        std::snprintf(status, sizeof status, "%s", lex(Lx::f4_format_f6_charts_esc_back));
         step = Step::Show;
         break;
       }
@@ -220,14 +220,14 @@ int fact_group() {
         // The charts: the means, then the standard deviations; Enter in the
         // second shows the means again.
         for (;;) {
-          int c = poligons(tab.means.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(231), lex(654), "",
+          int c = poligons(tab.means.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(Lx::means), lex(Lx::groups_means), "",
                            factor_name);
           workarea_set();
           menu(2);
           if (c == 0) return 0;
           if (IND4) break;
           if (CH == key::kAltX) quit();
-          c = poligons(tab.devs.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(232), lex(655), "",
+          c = poligons(tab.devs.get(), f, w, tab.rlabels.get(), V[factor]->U.Q.cnm, lex(Lx::standard_deviations), lex(Lx::groups_deviations), "",
                        factor_name);
           workarea_set();
           menu(2);

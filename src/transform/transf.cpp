@@ -173,7 +173,7 @@ int choose_names(const char* title, const char* names, int count, int max, int t
   char head[16];
   std::snprintf(head, sizeof head, "%.8s=", title);
   fastWrite(head, top + 1, left + 2, kList);
-  online_help(lex(179));
+  online_help(lex(Lx::ins_add_or_remove_category));
   int n = 0, cur = 0, first = 0;
   auto is_chosen = [&](int i) { return std::find(chosen, chosen + n, i) != chosen + n; };
   for (;;) {
@@ -197,11 +197,11 @@ int choose_names(const char* title, const char* names, int count, int max, int t
         saved.restore();
         return n;
       }
-      if (!refusal(lex(180))) {
+      if (!refusal(lex(Lx::no_category_chosen))) {
         saved.restore();
         return 0;
       }
-      online_help(lex(179));
+      online_help(lex(Lx::ins_add_or_remove_category));
       continue;
     }
     if (CL != 0) {
@@ -252,20 +252,20 @@ void default_vname(char* name) {
 }
 
 int ask_vname(char* name, int row, int col) {
-  fastWrite(lex(163), row, col, kList);
-  const int r = change_name(name, row, col + static_cast<int>(std::strlen(lex(163))));
+  fastWrite(lex(Lx::variable_name), row, col, kList);
+  const int r = change_name(name, row, col + static_cast<int>(std::strlen(lex(Lx::variable_name))));
   if (r == 1) return 1;
   return IND4 ? -1 : 0;
 }
 
 int ask_count(int lo, int hi, int row, int col) {
   for (;;) {
-    fastWrite(lex(165), row, col, kList);
-    online_help(lex(166));
-    const int n = readnum(row, col + static_cast<int>(std::strlen(lex(165))));
+    fastWrite(lex(Lx::number_of_categories), row, col, kList);
+    online_help(lex(Lx::type_number_of_categories_range));
+    const int n = readnum(row, col + static_cast<int>(std::strlen(lex(Lx::number_of_categories))));
     if (n == kReadCancel) return IND4 ? -1 : 0;
     if (n >= lo && n <= hi) return n;
-    if (!refusal(lex(81))) return 0;
+    if (!refusal(lex(Lx::invalid_number))) return 0;
   }
 }
 
@@ -275,17 +275,17 @@ namespace {
 // command code is in *code.
 int object_checks(int cmd, bool same_length, int* code) {
   if (nql() == 0) {
-    *code = refusal(lex(39), -1, "data") ? cmd : 0;
+    *code = refusal(lex(Lx::not_enough_suitable_variables), -1, "data") ? cmd : 0;
     return 0;
   }
   if (EACHREAD) {
-    *code = refusal(lex(105), -1, "space") ? cmd : 0;
+    *code = refusal(lex(Lx::not_possible_while_data), -1, "space") ? cmd : 0;
     return 0;
   }
   if (same_length)
     for (int i = 1; i < NV; ++i)
       if (V[i]->nval != V[0]->nval) {
-        *code = refusal(std::string(lex(95)) + V[i]->name + "\"", i) ? cmd : 0;
+        *code = refusal(std::string(lex(Lx::different_number_of_objects_in)) + V[i]->name + "\"", i) ? cmd : 0;
         return 0;
       }
   return 1;
@@ -337,7 +337,7 @@ int condition_categories(Condition& c, int top, int left, bool step_rows) {
 int build_condition(char (*names)[9], Condition& c) {
   for (;;) {
     workarea_set();
-    online_help(lex(157));
+    online_help(lex(Lx::choose_variables_of_condition));
     const int k = catal(0, names, 1000 + kCondVars, 'q');
     if (k == 0) return 0;
     if (k < 0) return -1;
@@ -367,7 +367,7 @@ int objects_command(bool deletion) {
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "transf", __LINE__);
   TrackedArray<unsigned char> keep(n, "transf", __LINE__);
   TrackedArray<int> work(2 * kMaxCats, "transf", __LINE__);
-  if (!slots || !keep || !work) return refusal(lex(16), -1, "space") ? cmd : 0;
+  if (!slots || !keep || !work) return refusal(lex(Lx::no_memory), -1, "space") ? cmd : 0;
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   Condition c;
   for (;;) {
@@ -382,7 +382,7 @@ int objects_command(bool deletion) {
     }
     if (deletion && kept == 0) {
       // Every object would go: only the whole database can be emptied.
-      const int answer = yes_no(lex(2));
+      const int answer = yes_no(lex(Lx::every_object_meets_condition));
       if (answer == 1) {
         process();
         while (NV > 0) delete_var(NV - 1);
@@ -394,7 +394,7 @@ int objects_command(bool deletion) {
     }
     if (!deletion && kept == 0) {
       // Keeping no object would empty every variable: nothing changes.
-      if (!refusal(std::string(lex(159)) + " 0")) return 0;
+      if (!refusal(std::string(lex(Lx::objects_selected)) + " 0")) return 0;
       continue;
     }
     break;
@@ -404,15 +404,15 @@ int objects_command(bool deletion) {
   bool refused = false;
   for (int d = 0; d < NV; ++d)
     if (!append_note(V[d], text, 319)) refused = true;
-  if (refused) warn1(lex(deletion ? 16 : 48), 4);
+  if (refused) warn1(lex(deletion ? Lx::no_memory : Lx::note_cannot_be_stored), 4);
   keep_objects(keep.get(), work.get());
   // Every variable now differs from its file: quitting offers to save the
   // whole set, so a database never holds variables of different lengths.
   for (int d = 0; d < NV; ++d) new_regist(d);
   wt();
   workarea_set();
-  result_box(10, std::string(lex(deletion ? 160 : 159)) + " " + std::to_string(NO));
-  online_help(lex(126));
+  result_box(10, std::string(lex(deletion ? Lx::objects_left : Lx::objects_selected)) + " " + std::to_string(NO));
+  online_help(lex(Lx::press_any_key));
   if (!ifsmth(-1, " ") && !IND4) return 0;
   workarea_set();
   zerfreq(7, 20, 60);
@@ -445,7 +445,7 @@ std::string combine_piece(const Condition& c) {
 void grow_note(std::string& note, bool& full, const std::string& piece) {
   if (full) return;
   if (note.size() + piece.size() > 319) {
-    warn1(lex(48), 4);
+    warn1(lex(Lx::note_cannot_be_stored), 4);
     note = note.substr(0, std::min(note.size(), static_cast<size_t>(314))) + " ...";
     full = true;
     return;
@@ -457,7 +457,7 @@ void grow_note(std::string& note, bool& full, const std::string& piece) {
 int place_category(int j, int* out, int* count, int* nobj, bool* first_set, char (*names)[9], Condition& c) {
   for (;;) {
     clear_text_window(SCR, 8, 1, 23, 80);
-    online_help(lex(157));
+    online_help(lex(Lx::choose_variables_of_condition));
     const int k = catal(0, names, 1000 + kCondVars, 'q');
     if (k == 0) return 0;
     if (k < 0) return -1;
@@ -472,7 +472,7 @@ int place_category(int j, int* out, int* count, int* nobj, bool* first_set, char
     for (int i = 0; i < c.n && bad < 0; ++i)
       if (static_cast<int>(V[c.vars[i]]->nval) != want) bad = i;
     if (bad >= 0) {
-      warn1((std::string(lex(95)) + V[c.vars[bad]]->name + "\"").c_str(), 3);
+      warn1((std::string(lex(Lx::different_number_of_objects_in)) + V[c.vars[bad]]->name + "\"").c_str(), 3);
       continue;
     }
     const int r = condition_categories(c, 10, 30, false);
@@ -501,7 +501,7 @@ int place_category(int j, int* out, int* count, int* nobj, bool* first_set, char
     for (int o = 0; o < *nobj; ++o)
       if (out[o] == j) out[o] = IMISVAL;
     *count = 0;
-    warn1(lex(96), 3);
+    warn1(lex(Lx::categories_overlap), 3);
   }
 }
 
@@ -509,14 +509,14 @@ int place_category(int j, int* out, int* count, int* nobj, bool* first_set, char
 
 int combine() {
   workarea_set();
-  if (nql() < 2) return refusal(lex(39), -1, "data") ? kCombine : 0;
-  if (EACHREAD) return refusal(lex(105), -1, "space") ? kCombine : 0;
+  if (nql() < 2) return refusal(lex(Lx::not_enough_suitable_variables), -1, "data") ? kCombine : 0;
+  if (EACHREAD) return refusal(lex(Lx::not_possible_while_data), -1, "space") ? kCombine : 0;
   int nobj = 0;
   for (int i = 0; i < NV; ++i)
     if (!is_continuous(V[i])) nobj = std::max(nobj, static_cast<int>(V[i]->nval));
   TrackedArray<char> slots(static_cast<size_t>(9) * (NV + 1), "transf", __LINE__);
   TrackedArray<int> counts(kMaxCats, "transf", __LINE__);
-  if (!slots || !counts) return refusal(lex(16), -1, "space") ? kCombine : 0;
+  if (!slots || !counts) return refusal(lex(Lx::no_memory), -1, "space") ? kCombine : 0;
   auto names = reinterpret_cast<char(*)[9]>(slots.get());
   char name[9];
   default_vname(name);
@@ -537,21 +537,21 @@ int combine() {
     auto drop = [] { discard_new(); };
     if (!v->U.Q.ptr) {
       drop();
-      return refusal(lex(16), -1, "space") ? kCombine : 0;
+      return refusal(lex(Lx::no_memory), -1, "space") ? kCombine : 0;
     }
     int* out = v->U.Q.ptr;
     std::fill(out, out + nobj, IMISVAL);
-    std::string note = std::string(lex(164)) + " ";
+    std::string note = std::string(lex(Lx::combination_label)) + " ";
     bool full = false, first_set = false, again = false;
     int grd = m;
     Condition c;
     for (int j = 0; j < m; ++j) {
       char cname[13];
       std::snprintf(cname, sizeof cname, "M%d", j + 1);
-      const std::string label = std::string(lex(168)) + " " + std::to_string(j + 1) + ": ";
+      const std::string label = std::string(lex(Lx::category_numbered)) + " " + std::to_string(j + 1) + ": ";
       clear_text_window(SCR, 7, 1, 23, 80);
       fastWrite(label.c_str(), 7, 21, kList);
-      online_help(lex(j == 0 ? 49 : 169));
+      online_help(lex(j == 0 ? Lx::type_category_name_enter : Lx::type_name_of_next_category_esc));
       if (readwd(cname, 7, 21 + static_cast<int>(label.size()), 12) != 1) {
         drop();
         if (!IND4) return 0;
@@ -560,7 +560,7 @@ int combine() {
       }
       std::snprintf(v->U.Q.cnm + 13 * j, 13, "%s", cname);
       v->U.Q.z[j] = j;
-      if (std::strcmp(cname, lex(170)) == 0 && *lex(170)) {
+      if (std::strcmp(cname, lex(Lx::rest)) == 0 && *lex(Lx::rest)) {
         // The rest: every object not placed yet.
         counts[j] = 0;
         for (int o = 0; o < nobj; ++o)
@@ -568,7 +568,7 @@ int combine() {
             out[o] = j;
             ++counts[j];
           }
-        grow_note(note, full, std::string(j ? " / " : "") + cname + ":" + lex(171));
+        grow_note(note, full, std::string(j ? " / " : "") + cname + ":" + lex(Lx::rest_all_other_categories));
         grd = j + 1;
         break;
       }
@@ -590,11 +590,11 @@ int combine() {
     for (int o = 0; o < nobj; ++o) nmis += out[o] == IMISVAL;
     v->nmis = nmis;
     for (int i = 0; i < grd; ++i) v->U.Q.freq[i] = nobj > nmis ? static_cast<double>(counts[i]) / (nobj - nmis) : 0;
-    if (!set_note(v, note)) warn1(lex(48), 4);
+    if (!set_note(v, note)) warn1(lex(Lx::note_cannot_be_stored), 4);
     NO = nobj;
     clear_text_window(SCR, 7, 1, 23, 80);
-    result_box(12, std::string(lex(172)) + std::to_string(nmis));
-    online_help(lex(126));
+    result_box(12, std::string(lex(Lx::objects_with_missing_values)) + std::to_string(nmis));
+    online_help(lex(Lx::press_any_key));
     new_regist(NV);
     ++NV;
     if (!ifsmth(NV - 1, " ") && !IND4) return 0;

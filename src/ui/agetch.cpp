@@ -50,7 +50,7 @@ int stopit() {
   // Esc among them stops it (the question then empties the type-ahead).
   if (!pc::key_waiting() || !pc::key_queued(0x011B)) return 0;
   wt();
-  if (yes_no(lex(29)) == 1) return 1;
+  if (yes_no(lex(Lx::stop_computation)) == 1) return 1;
   process();
   return 0;
 }

@@ -22,12 +22,12 @@ constexpr int kToneUnitMs = 2;
 void workarea_set() {
   set_window_attr(2, 1, 23, 80, 0, 7, 0);
   set_window_attr(25, 1, 25, 80, 0, 3, 0);
-  d_write(visible_page(), lex(13), 25, 1);
+  d_write(visible_page(), lex(Lx::status_line), 25, 1);
   if (EACHREAD) {
     clear_text_window(visible_page(), 25, 69, 25, 80);
-    d_write(visible_page(), lex(14), 25, 69);
+    d_write(visible_page(), lex(Lx::data_on_disk_status), 25, 69);
   }
-  if (DUMP) d_write(visible_page(), lex(75), 25, 36);
+  if (DUMP) d_write(visible_page(), lex(Lx::print_to_file), 25, 36);
   if (IND3) d_write(visible_page(), "\x0E", 25, 1);
   hide_cursor();
 }
@@ -47,13 +47,13 @@ void online_help(const char* text) {
 
 void wt() {
   set_window_attr(24, 1, 24, 9, 12, 1, 0);
-  d_write(visible_page(), lex(32), 24, 1);
+  d_write(visible_page(), lex(Lx::hint), 24, 1);
 }
 
 void process() {
   set_window_attr(24, 1, 24, 8, 7, 1, 1);
   set_window_attr(24, 9, 24, 80, 7, 1, 0);
-  d_write(visible_page(), lex(33), 24, 1);
+  d_write(visible_page(), lex(Lx::working), 24, 1);
 }
 
 void sound1(int frequency, int duration) {

@@ -38,14 +38,14 @@ int run_help(const char* topic) {
   }
   int r = help(topic);
   if (r == 0) return 0;
-  if (r == -1 || r == -2) warn1(lex(35), 2);
-  else if (r == -3) warn1(lex(16), 2);
+  if (r == -1 || r == -2) warn1(lex(Lx::help_is_not_available), 2);
+  else if (r == -3) warn1(lex(Lx::no_memory), 2);
   return 1;
 }
 
 void print_done() {
-  if (get_current_page() != 0) ref_warn(lex(65), 2);
-  else warn1(lex(65), 2);
+  if (get_current_page() != 0) ref_warn(lex(Lx::done), 2);
+  else warn1(lex(Lx::done), 2);
 }
 
 // The global keys; CL and CH are cleared on every way out except a hot key.
@@ -75,7 +75,7 @@ int global_key(int index, const char* topic) {
         // The topic text as one print line of 80 characters.
         char line[81];
         std::snprintf(line, sizeof line, "%-80.80s", topic ? topic : "");
-        if (prtext(line, 1)) warn1(lex(65), 2);
+        if (prtext(line, 1)) warn1(lex(Lx::done), 2);
       }
       break;
     case key::kF10:
@@ -116,8 +116,8 @@ int confirm(const char* question, bool yes) {
   text[n] = '\0';
   d_write(visible_page(), text, 12, left + (w - n) / 2 + 1);
 
-  const char* yes_word = lex(577);
-  const char* no_word = lex(578);
+  const char* yes_word = lex(Lx::yes_capital);
+  const char* no_word = lex(Lx::no_capital);
   const int yes_width = static_cast<int>(std::strlen(yes_word)) + 2;
   const int no_width = static_cast<int>(std::strlen(no_word)) + 2;
   const int t = (w - 5) / 3;

@@ -168,7 +168,7 @@ std::string out_stat_text(const PanelEntry& e) {
   std::string n = shown(e.name).substr(0, 13);
   s.replace(0, n.size(), n);
   if (e.dir()) {
-    const char* t = is_dotdot(e.name) ? lex(657) : lex(658);
+    const char* t = is_dotdot(e.name) ? lex(Lx::up_dir) : lex(Lx::sub_dir);
     std::string tt = std::string(t).substr(0, 11);
     s.replace(14, tt.size(), tt);
   } else {
@@ -247,7 +247,7 @@ int drive_of(const std::string& dir) {
 void out_title_wildc(const Panel& pn) {
   std::string top(44, char(205));
   put_text(std::string(1, char(201)) + top + char(187), kTop, kLeft, kNormal);
-  std::string title = std::string(" ") + lex(656) + " " + pn.wildcard + " ";
+  std::string title = std::string(" ") + lex(Lx::files) + " " + pn.wildcard + " ";
   if (title.size() > 44) title = title.substr(0, 44);
   put_text(title, kTop, (46 - int(title.size())) / 2 + 17, kNormal);
 }
@@ -339,7 +339,7 @@ void out_files(Panel& pn) {
 bool read_out_files(Panel& pn) {
   std::vector<PanelEntry> list;
   if (!read_fi(pn.cur_dir, pn.wildcard, sort_mode, list)) {
-    warn1(lex(645), 3);
+    warn1(lex(Lx::drive_or_directory_unreadable), 3);
     return false;
   }
   pn.list = std::move(list);
@@ -429,7 +429,7 @@ bool set_drivepath(Panel& pn, const std::string& text) {
     int d = std::toupper(static_cast<unsigned char>(dir[0])) - 'A';
     if (d < 0 || d >= pn.drives || !pc::drive_exists(d) || !pc::drive_ready(d) ||
         (d == 1 && !pn.two_floppies)) {
-      warn1(lex(647), 3);
+      warn1(lex(Lx::drive_is_not_ready), 3);
       return false;
     }
   }
@@ -440,7 +440,7 @@ bool set_drivepath(Panel& pn, const std::string& text) {
     default_wildcard(pn);
     last.clear();
   } else if (!resolve_dir(pn, dir, resolved)) {
-    warn1(lex(645), 3);
+    warn1(lex(Lx::drive_or_directory_unreadable), 3);
     return false;
   } else if (has_wildcard(last)) {
     set_pattern(pn, last);
@@ -541,7 +541,7 @@ int select_disk(Panel& pn) {
   };
   for (;;) {
     draw_drive_line(pn, cand);
-    online_help(lex(649));
+    online_help(lex(Lx::arrows_move_enter_choose_tab));
     if (!ifsmth(-1, "manager")) return -1;
     bool take = false, then_path = false;
     if (CL == 0) {
@@ -564,14 +564,14 @@ int select_disk(Panel& pn) {
     }
     if (!take) continue;
     if (!pc::drive_ready(cand)) {
-      warn1(lex(647), 3);
+      warn1(lex(Lx::drive_is_not_ready), 3);
       continue;
     }
     if (cand != pn.drive) {
       std::string root = pc::drive_root(cand);
       std::string d = root.empty() ? std::string() : pc::real_path(root);
       if (d.empty()) {
-        warn1(lex(647), 3);
+        warn1(lex(Lx::drive_is_not_ready), 3);
         continue;
       }
       if (d.back() != '/') d += '/';
@@ -594,11 +594,11 @@ int edit_path(Panel& pn, char* path, char (*names)[13], int* count, bool want_fi
   char* text = static_cast<char*>(_calloc(1, 1, "file_pan", __LINE__));
   if (!text || !strealloc(&text, room)) {
     _free(text, "file_pan", __LINE__);
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
     return -1;
   }
   std::snprintf(text, size_t(room), "%s", cp_shown.c_str());
-  online_help(lex(106));
+  online_help(lex(Lx::choose_file_tab_edit_path));
   int key = stredit(&text, 5, 19, 60);
   std::string typed = text;
   _free(text, "file_pan", __LINE__);
@@ -631,7 +631,7 @@ int edit_path(Panel& pn, char* path, char (*names)[13], int* count, bool want_fi
   std::string n = name_part(last), e = ext_part(last);
   if (n.empty()) return 1;
   if (!resolve_dir(pn, dir, resolved)) {
-    warn1(lex(645), 3);
+    warn1(lex(Lx::drive_or_directory_unreadable), 3);
     return 1;
   }
   if (want_files) {
@@ -656,7 +656,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
   const bool want_files = *count > 0;
   pn.caller_dir = pc::getcwd_native();
   if (pn.caller_dir.empty()) {
-    warn1(lex(645), 3);
+    warn1(lex(Lx::drive_or_directory_unreadable), 3);
     return -1;
   }
   pn.drives = std::min(pc::last_drive() + 1, 14);
@@ -664,7 +664,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
   {
     const std::string real = pc::real_path(pn.caller_dir);
     if (real.empty()) {
-      warn1(lex(645), 3);
+      warn1(lex(Lx::drive_or_directory_unreadable), 3);
       return -1;
     }
     pn.cur_dir = real;
@@ -685,7 +685,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
   for (;;) {
     int old_cursor = pn.cursor, old_top = pn.top;
     wt();
-    online_help(lex(pn.max_marks > 1 ? 650 : 649));
+    online_help(lex(pn.max_marks > 1 ? Lx::ins_mark_files_enter_accept : Lx::arrows_move_enter_choose_tab));
     int c, s;
     if (synthetic) {
       c = synthetic & 0xFF;
@@ -765,7 +765,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
         }
         std::string resolved;
         if (!resolve_dir(pn, e->name, resolved)) {
-          warn1(lex(645), 3);
+          warn1(lex(Lx::drive_or_directory_unreadable), 3);
           continue;
         }
         if (enter_dir(pn, resolved) && !target.empty()) {
@@ -811,7 +811,7 @@ int file_panel(char* path, char (*names)[13], int* count) {
       std::string root = pc::drive_root(pn.drive);
       std::string resolved;
       if (root.empty() || !resolve_dir(pn, root, resolved)) {
-        warn1(lex(645), 3);
+        warn1(lex(Lx::drive_or_directory_unreadable), 3);
         continue;
       }
       enter_dir(pn, resolved);

@@ -14,8 +14,8 @@ ScreenFitProgress::ScreenFitProgress(int label_col, int number_col)
 
 void ScreenFitProgress::start() {
   started_ = true;
-  online_help(lex(31));
-  const char* label = lex(43);
+  online_help(lex(Lx::computing_esc_stop));
+  const char* label = lex(Lx::iteration);
   d_write(SCR, label, 23, label_col_);
   if (number_col_ == 0) number_col_ = label_col_ + static_cast<int>(std::strlen(label)) + 1;
 }

@@ -41,7 +41,7 @@ void paint_item(TextWindow* w, const char* const* items, int i, const int* hot_p
 }  // namespace
 
 int lla_exit_quest() {
-  int a = yes_no(lex(518));
+  int a = yes_no(lex(Lx::do_you_want_to_leave));
   if (a == 1) return 1;
   if (a == 0 || a == key::kEsc) return -1;
   return 0;

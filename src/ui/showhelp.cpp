@@ -40,14 +40,14 @@ void draw_frame_rows(int count) {
   std::string bar(80, char(HBAR));
   fastText(bar.c_str(), 24, 1);
   std::string status;
-  const char* prn = DUMP ? lex(75) : lex(74);
+  const char* prn = DUMP ? lex(Lx::print_to_file) : lex(Lx::print);
   if (count > kPage) {
-    status = std::string(lex(98)) + "," + "F9 - " + prn + ",";
+    status = std::string(lex(Lx::up_down_pgup_pgdn_scroll)) + "," + "F9 - " + prn + ",";
   } else {
-    status = std::string("F9 - ") + prn + "," + lex(64);
+    status = std::string("F9 - ") + prn + "," + lex(Lx::esc_return);
   }
   centred(status, 25);
-  centred(lex(99), 1);
+  centred(lex(Lx::help), 1);
 }
 
 void draw_lines(const std::vector<std::string>& lines, int s) {

@@ -16,7 +16,7 @@ constexpr int kStep = 16;
 
 int text_len(const char* t) { return static_cast<int>(std::strlen(t)); }
 
-void refuse_growth(int seconds) { warn1(lex(16), seconds); }
+void refuse_growth(int seconds) { warn1(lex(Lx::no_memory), seconds); }
 
 // One step of growth (16 bytes, the last step up to the limit exactly).
 int grow(char** text, int len) {
@@ -111,7 +111,7 @@ int stredit(char** text, int row, int left, int right) {
           }
           break;
         default:
-          warn1(lex(276), 2);
+          warn1(lex(Lx::key_not_allowed_here), 2);
           break;
       }
       continue;
@@ -128,7 +128,7 @@ int stredit(char** text, int row, int left, int right) {
       continue;
     }
     if (c < 32 || c == 127) {
-      warn1(lex(276), 2);
+      warn1(lex(Lx::key_not_allowed_here), 2);
       continue;
     }
     if (!touched && cursor == 0) std::memset(t, ' ', static_cast<size_t>(len));
@@ -157,7 +157,7 @@ int stredit(char** text, int row, int left, int right) {
     void* p = _realloc(t, static_cast<size_t>(len + 2));
     if (p) *text = static_cast<char*>(p);
   } else {
-    warn1(lex(16), 3);
+    warn1(lex(Lx::no_memory), 3);
   }
   return finish;
 }

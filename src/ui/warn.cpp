@@ -60,7 +60,7 @@ void warn(const char* text) {
   read_window(visible_page(), 12, 1, 14, 80, WARNBUF);
   draw_box(text);
   beep();
-  online_help(lex(126));
+  online_help(lex(Lx::press_any_key));
   WRG = 1;
 }
 
@@ -75,7 +75,7 @@ void warn1(const char* text, int seconds) {
   erase_kb_buffer();
   draw_box(text);
   beep();
-  online_help(lex(126));
+  online_help(lex(Lx::press_any_key));
   honatick(seconds);
 }
 

@@ -17,13 +17,26 @@ using namespace uitest;
 constexpr int M = IMISVAL;
 constexpr uint16_t kF10k = 0x4400;
 
-std::map<int, std::string> block_entries() {
+uitest::LexEntries block_entries() {
   auto e = hyptest::entries();
-  const std::map<int, std::string> more = {
-      {23, "WAIT"},          {202, "Leave"},          {209, "TABLE KEYS"},     {212, "ANY KEY"},
-      {213, "Reveal"},       {214, "Quasi"},          {215, "Threshold:"},     {216, "TYPE T"},
-      {217, "SEARCHING"},    {218, "CANNOT SEPARATE"}, {219, "New threshold"}, {220, "Quasi with it"},
-      {222, "Blocks: "},     {494, "NOTHING LEFT"},     {223, "ONE BLOCK"},      {224, " LOST"},          {276, "BAD NUMBER"}};
+  const uitest::LexEntries more = {
+      {Lx::please_wait, "WAIT"},
+      {Lx::leave, "Leave"},
+      {Lx::f4_format_f6_chart_esc_back, "TABLE KEYS"},
+      {Lx::press_any_key_to_go_on, "ANY KEY"},
+      {Lx::reveal_blocks, "Reveal"},
+      {Lx::order_by_quasi_blocks, "Quasi"},
+      {Lx::threshold, "Threshold:"},
+      {Lx::type_threshold_for_high_cells, "TYPE T"},
+      {Lx::searching_blocks_esc_stop, "SEARCHING"},
+      {Lx::threshold_cannot_separate, "CANNOT SEPARATE"},
+      {Lx::new_threshold, "New threshold"},
+      {Lx::quasi_block_ordering_threshold, "Quasi with it"},
+      {Lx::number_of_blocks, "Blocks: "},
+      {Lx::nothing_is_left_to_analyse, "NOTHING LEFT"},
+      {Lx::only_one_block, "ONE BLOCK"},
+      {Lx::cells_lost_by_ordering, " LOST"},
+      {Lx::key_not_allowed_here, "BAD NUMBER"}};
   e.insert(more.begin(), more.end());
   return e;
 }

@@ -21,20 +21,50 @@
 
 namespace corrtest {
 
-inline std::map<int, std::string> entries() {
+inline uitest::LexEntries entries() {
   auto e = uitest::default_entries();
-  const std::map<int, std::string> more = {
-      {23, "WAIT"},         {31, "COMPUTING"},    {43, "Iteration:"},  {48, "NO NOTE"},
-      {64, " Esc - return"}, {80, "NVAL DIFF"},   {98, "SCROLL"},      {115, "Quality"},
-      {202, "Leave"},        {204, "EMPTY"},      {205, "NO CONV"},    {208, "(cos2)"},
-      {212, "GO ON"},        {221, "Category"},   {246, "Variable"},   {258, "Contribution"},
-      {272, "PICK"},         {273, "\" and \""},  {274, "\" DEPENDENT"}, {275, "TOO MANY DEP"},
-      {278, "EIGEN"},        {279, "AXES"},       {280, "Axis"},       {283, "Objects"},
-      {284, "Categories"},   {285, "Supplementary"}, {286, "NO SUPP"}, {287, "PICK SUPP"},
-      {288, "Coordinate"},   {335, "to axis"},    {374, "Eigenvalues"}, {490, "Reports"},
-      {491, "share"},        {492, "Rows"},       {493, "Columns"},    {494, "NOTHING LEFT"},
-      {495, "Save scores"},  {527, "F9 - print"}, {538, "TOO MANY OBJECTS"}, {579, "NEGATIVE"},
-      {659, "NO MAP"}};
+  const uitest::LexEntries more = {
+      {Lx::please_wait, "WAIT"},
+      {Lx::computing_esc_stop, "COMPUTING"},
+      {Lx::iteration, "Iteration:"},
+      {Lx::note_cannot_be_stored, "NO NOTE"},
+      {Lx::esc_return, " Esc - return"},
+      {Lx::variables_differ_in_number, "NVAL DIFF"},
+      {Lx::up_down_pgup_pgdn_scroll, "SCROLL"},
+      {Lx::quality, "Quality"},
+      {Lx::leave, "Leave"},
+      {Lx::row_or_column_of_table, "EMPTY"},
+      {Lx::no_convergence, "NO CONV"},
+      {Lx::cos2, "(cos2)"},
+      {Lx::press_any_key_to_go_on, "GO ON"},
+      {Lx::category_axis_report, "Category"},
+      {Lx::variable_padded, "Variable"},
+      {Lx::contribution, "Contribution"},
+      {Lx::choose_several_vars_enter, "PICK"},
+      {Lx::and_quoted_2, "\" and \""},
+      {Lx::are_dependent_see_their_lists, "\" DEPENDENT"},
+      {Lx::too_many_dependent_variables, "TOO MANY DEP"},
+      {Lx::eigenvalue_table_heading, "EIGEN"},
+      {Lx::choose_axes_ins_mark_enter, "AXES"},
+      {Lx::axis, "Axis"},
+      {Lx::objects, "Objects"},
+      {Lx::categories_heading, "Categories"},
+      {Lx::supplementary_variable, "Supplementary"},
+      {Lx::no_supplementary_variable, "NO SUPP"},
+      {Lx::choose_supplementary_variable, "PICK SUPP"},
+      {Lx::coordinate, "Coordinate"},
+      {Lx::to_axis, "to axis"},
+      {Lx::eigenvalues, "Eigenvalues"},
+      {Lx::reports_on_axes, "Reports"},
+      {Lx::share_of_inertia, "share"},
+      {Lx::rows_axis, "Rows"},
+      {Lx::columns_axis, "Columns"},
+      {Lx::nothing_is_left_to_analyse, "NOTHING LEFT"},
+      {Lx::save_object_scores, "Save scores"},
+      {Lx::f9_print, "F9 - print"},
+      {Lx::too_many_objects_for_analysis, "TOO MANY OBJECTS"},
+      {Lx::table_holds_negative_value_2, "NEGATIVE"},
+      {Lx::command_is_not_built_yet, "NO MAP"}};
   e.insert(more.begin(), more.end());
   return e;
 }

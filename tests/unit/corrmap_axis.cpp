@@ -257,7 +257,10 @@ TEST_F(CorrMapAxis, LeavingKeys) {
 TEST_F(CorrMapAxis, LeavingAsksWhetherToLeave) {
   // F10 on the display and inside the label mover ends the display, not
   // the program: both ask the leave question.
-  uitest::FakeLexicon words({{52, "Quit?"}, {518, "Leave?"}, {577, "Yes"}, {578, "No"}}, 663);
+  uitest::FakeLexicon words({{Lx::quit_program, "Quit?"},
+                             {Lx::do_you_want_to_leave, "Leave?"},
+                             {Lx::yes_capital, "Yes"},
+                             {Lx::no_capital, "No"}}, 663);
   for (const std::vector<uint16_t>& keys : {std::vector<uint16_t>{kF10}, std::vector<uint16_t>{kEnter, kF10}}) {
     SCOPED_TRACE(keys.size());
     std::vector<uint16_t> all = keys;

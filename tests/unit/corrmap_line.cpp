@@ -47,7 +47,7 @@ TEST(CorrMapLineEngine, PixelGroupsAndListing) {
   ASSERT_EQ(pixel_x_groups(px, 5, group), 3);
   EXPECT_EQ(std::vector<int>(group, group + 5), (std::vector<int>{0, 1, 0, 1, 2}));
 
-  uitest::FakeLexicon lexicon({{297, "MORE"}}, 660);
+  uitest::FakeLexicon lexicon({{Lx::more_not_shown, "MORE"}}, 660);
   const char* cats[] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8"};
   const char* sups[] = {"s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"};
   std::vector<int> objs(300);
@@ -85,11 +85,25 @@ TEST(CorrMapLineEngine, PixelGroupsAndListing) {
   EXPECT_EQ(line_of(lines, 16), "MORE");
 }
 
-std::map<int, std::string> entries() {
-  return {{16, "NO MEMORY"}, {64, "Esc"},    {283, "Objects"},    {284, "Categories"}, {292, "%s = %s"},
-          {296, "Axis"},     {297, "MORE"},  {298, "MAP"},        {417, "%s = %s (s)"}, {433, "IN THE BOX"},
-          {518, "Leave?"},   {577, "Yes"},   {578, "No"},         {632, "LABELS"},     {633, "MOVE"},
-          {634, "SEVERAL"},  {228, "HELP"},  {229, "HISTOGRAM"}};
+uitest::LexEntries entries() {
+  return {{Lx::no_memory, "NO MEMORY"},
+          {Lx::esc_return, "Esc"},
+          {Lx::objects, "Objects"},
+          {Lx::categories_heading, "Categories"},
+          {Lx::name_equals_value, "%s = %s"},
+          {Lx::axis_numbered, "Axis"},
+          {Lx::more_not_shown, "MORE"},
+          {Lx::correspondence_map, "MAP"},
+          {Lx::name_equals_value_supplementary, "%s = %s (s)"},
+          {Lx::objects_at_cursor, "IN THE BOX"},
+          {Lx::do_you_want_to_leave, "Leave?"},
+          {Lx::yes_capital, "Yes"},
+          {Lx::no_capital, "No"},
+          {Lx::enter_move_label_del_delete, "LABELS"},
+          {Lx::arrows_move_label_enter_place, "MOVE"},
+          {Lx::several_labels_in_box_make_box, "SEVERAL"},
+          {Lx::arrows_cursor_f8_labels_on_f9, "HELP"},
+          {Lx::histogram_on_arrows_cursor_f9, "HISTOGRAM"}};
 }
 
 class CorrMapLine : public charttest::ChartTest {

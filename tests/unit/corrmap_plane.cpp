@@ -40,13 +40,28 @@ constexpr uint16_t kF6 = 64 << 8, kF7 = 65 << 8, kF8 = 66 << 8, kF10 = 68 << 8, 
                    kEnter = 0x1C0D, kEsc = 0x011B, kLeft = 75 << 8, kRight = 77 << 8, kUp = 72 << 8,
                    kCtrlLeft = 115 << 8, kDigit6 = '6', kDigit2 = '2';
 
-std::map<int, std::string> map_entries() {
-  return {{16, "NO MEMORY"},      {52, "Quit?"},          {64, "Esc - return"},  {128, "Column"},
-          {129, "Row"},           {142, "Rows"},          {144, "Columns"},      {291, "%d objects"},
-          {292, "%s = %s"},       {293, "%d categories"}, {296, "Axis"},         {297, "MORE"},
-          {298, "MAP"},           {417, "%s = %s (s)"},   {433, "AT THE CURSOR"}, {518, "Leave?"},
-          {577, "Yes"},           {578, "No"},            {632, "LABELS"},       {633, "MOVE"},
-          {634, "SEVERAL"},        {661, "F12 - PNG"}};
+uitest::LexEntries map_entries() {
+  return {{Lx::no_memory, "NO MEMORY"},
+          {Lx::quit_program, "Quit?"},
+          {Lx::esc_return, "Esc - return"},
+          {Lx::column, "Column"},
+          {Lx::row, "Row"},
+          {Lx::row_names, "Rows"},
+          {Lx::column_names, "Columns"},
+          {Lx::n_objects_format, "%d objects"},
+          {Lx::name_equals_value, "%s = %s"},
+          {Lx::n_categories_format, "%d categories"},
+          {Lx::axis_numbered, "Axis"},
+          {Lx::more_not_shown, "MORE"},
+          {Lx::correspondence_map, "MAP"},
+          {Lx::name_equals_value_supplementary, "%s = %s (s)"},
+          {Lx::objects_at_cursor, "AT THE CURSOR"},
+          {Lx::do_you_want_to_leave, "Leave?"},
+          {Lx::yes_capital, "Yes"},
+          {Lx::no_capital, "No"},
+          {Lx::enter_move_label_del_delete, "LABELS"},
+          {Lx::arrows_move_label_enter_place, "MOVE"},
+          {Lx::several_labels_in_box_make_box, "SEVERAL"},        {Lx::f12_png, "F12 - PNG"}};
 }
 
 class CorrMapPlane : public charttest::ChartTest {

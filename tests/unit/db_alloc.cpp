@@ -76,7 +76,7 @@ TEST_F(Refusal, SavingAndSwitchingLeaveNothingBehind) {
 TEST_F(Refusal, TheMessageIsShown) {
   add_cat("A", {1, 2}, {0, 1, 1});
   ASSERT_GT(fstore("A", 1), 0);
-  uitest::FakeLexicon lex16({{16, "NO MEMORY"}, {155, "CANNOT READ"}});
+  uitest::FakeLexicon lex16({{Lx::no_memory, "NO MEMORY"}, {Lx::disk_file_error, "CANNOT READ"}});
   alloc_fail_at(1);
   EXPECT_EQ(doverlay(), MET);
   alloc_fail_at(0);
@@ -96,7 +96,9 @@ TEST_F(Refusal, LoadSaysOnlyNotEnoughMemory) {
   add_con("C", {1, DMISVAL, 3});
   ASSERT_GT(fstore("A", 1), 0);
   ASSERT_GT(fstore("C", 1), 0);
-  uitest::FakeLexicon lexicon16({{16, "NO MEMORY"}, {48, "NO NOTE"}, {155, "DISK FILE ERROR"}});
+  uitest::FakeLexicon lexicon16({{Lx::no_memory, "NO MEMORY"},
+                                 {Lx::note_cannot_be_stored, "NO NOTE"},
+                                 {Lx::disk_file_error, "DISK FILE ERROR"}});
   const auto saw = [&](const std::string& text) {
     std::string spaced;
     for (char c : text) spaced += spaced.empty() ? std::string(1, c) : std::string(" ") + c;

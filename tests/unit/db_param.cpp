@@ -17,13 +17,13 @@ constexpr uint16_t kShiftTab = 0x0F00, kBackspace = 0x0E08, kSpace = 0x3920;
 
 class Param : public UiTest {
  protected:
-  FakeLexicon words{{{13, "STATUS"},
-                     {471, "ITERATIVE METHODS"},
-                     {472, "Correspondence"},
-                     {480, "Quasi-symmetry"},
-                     {482, "Tolerance  Iterations"},
-                     {483, "Tab Enter Esc"},
-                     {485, "OUT OF RANGE"}}};
+  FakeLexicon words{{{Lx::status_line, "STATUS"},
+                     {Lx::iterative_methods, "ITERATIVE METHODS"},
+                     {Lx::correspondence_analysis, "Correspondence"},
+                     {Lx::quasi_symmetry_models, "Quasi-symmetry"},
+                     {Lx::tolerance_iterations, "Tolerance  Iterations"},
+                     {Lx::tab_next_field_enter_store_esc, "Tab Enter Esc"},
+                     {Lx::value_out_of_range, "OUT OF RANGE"}}};
 
   void SetUp() override {
     UiTest::SetUp();

@@ -21,13 +21,13 @@ using uitest::ch;
 using uitest::kEnter;
 using uitest::kEsc;
 
-std::map<int, std::string> entries() {
+uitest::LexEntries entries() {
   auto e = uitest::default_entries();
-  e[27] = "DIRECTORY IN USE";
-  e[28] = "PATH:";
-  e[150] = "CANNOT WRITE";
-  e[155] = "BAD FILE";
-  e[678] = "PATH TOO LONG";
+  e[Lx::data_are_read_from_disk_path] = "DIRECTORY IN USE";
+  e[Lx::path] = "PATH:";
+  e[Lx::file_cannot_be_written] = "CANNOT WRITE";
+  e[Lx::disk_file_error] = "BAD FILE";
+  e[Lx::path_too_long] = "PATH TOO LONG";
   return e;
 }
 

@@ -20,10 +20,16 @@ std::string members(const std::string& list) { return std::string(1, static_cast
 class DinclassCommand : public hyptest::CommandTest {
  protected:
   FakeLexicon lexicon3{more()};
-  static std::map<int, std::string> more() {
+  static uitest::LexEntries more() {
     auto e = hyptest::entries();
-    e.insert({{81, "BAD NUMBER"}, {402, "TOO FEW CLASSES"}, {419, "Mean:"}, {420, "Class"},
-              {421, "Size:"}, {423, "constant"}, {424, "rising"}, {427, "Lik:"}});
+    e.insert({{Lx::invalid_number, "BAD NUMBER"},
+              {Lx::fewer_than_two_classes_remain, "TOO FEW CLASSES"},
+              {Lx::mean_likelihood_of_partition, "Mean:"},
+              {Lx::class_numbered, "Class"},
+              {Lx::size, "Size:"},
+              {Lx::constant, "constant"},
+              {Lx::rising, "rising"},
+              {Lx::mean_likelihood, "Lik:"}});
     return e;
   }
   int run() {

@@ -222,7 +222,7 @@ TEST(DinclassListing, LinesAreFramedAndWrapped) {
 }
 
 TEST(DinclassKeep, NoteAndFreeName) {
-  EXPECT_EQ(dyn_note({"T1", "T2", "T3"}), std::string(lex(407)) + "T1, T2, T3.");
+  EXPECT_EQ(dyn_note({"T1", "T2", "T3"}), std::string(lex(Lx::classes_by)) + "T1, T2, T3.");
   struct Case { std::string base; std::set<std::string> taken; std::string expected; };
   const std::set<std::string> full9 = {"DYNCLASS", "DYNCLAS1", "DYNCLAS2", "DYNCLAS3", "DYNCLAS4",
                                        "DYNCLAS5", "DYNCLAS6", "DYNCLAS7", "DYNCLAS8", "DYNCLAS9"};

@@ -16,11 +16,15 @@ namespace {
 using namespace uitest;
 constexpr uint16_t kF5 = 0x3F00;
 
-std::map<int, std::string> evol_entries() {
+uitest::LexEntries evol_entries() {
   auto e = hyptest::entries();
-  const std::map<int, std::string> more = {{94, "PICK CHAIN"}, {209, "KEYS"},         {320, "Whole test"},
-                                           {321, "STATIONARITY"}, {322, "FIRST ORDER"}, {324, "PICK PAIR"},
-                                           {325, "SUM OF"}};
+  const uitest::LexEntries more = {{Lx::choose_variables_of_chain, "PICK CHAIN"},
+                                   {Lx::f4_format_f6_chart_esc_back, "KEYS"},
+                                   {Lx::contributions_summed_over, "Whole test"},
+                                           {Lx::homogeneity_of_transitions, "STATIONARITY"},
+                                           {Lx::first_order_markov_test, "FIRST ORDER"},
+                                           {Lx::choose_two_variables_of_chain, "PICK PAIR"},
+                                           {Lx::sum_of, "SUM OF"}};
   e.insert(more.begin(), more.end());
   return e;
 }

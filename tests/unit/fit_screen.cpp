@@ -15,10 +15,10 @@ namespace {
 
 using namespace uitest;
 
-std::map<int, std::string> entries(const std::string& label) {
-  std::map<int, std::string> e = default_entries();
-  e[31] = "Computing, Esc - stop";
-  e[43] = label;
+uitest::LexEntries entries(const std::string& label) {
+  uitest::LexEntries e = default_entries();
+  e[Lx::computing_esc_stop] = "Computing, Esc - stop";
+  e[Lx::iteration] = label;
   return e;
 }
 

@@ -38,7 +38,10 @@ std::vector<double> counts_of(const HistVar& h, int k) { return std::vector<doub
 
 class HistEngine : public ::testing::Test {
  protected:
-  uitest::FakeLexicon lexicon{{{17, "none"}, {615, "CLASSES OF"}, {616, "SCORES OF"}, {617, "REORDERED"}}};
+  uitest::FakeLexicon lexicon{{{Lx::none, "none"},
+                               {Lx::classes_of_continuous_variable, "CLASSES OF"},
+                               {Lx::normal_scores_of_categories, "SCORES OF"},
+                               {Lx::categories_in_new_order, "REORDERED"}}};
   long live = 0;
   void SetUp() override {
     hist_scale_mode = hist_range_mode = 1;

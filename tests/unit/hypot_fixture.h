@@ -15,21 +15,53 @@
 
 namespace hyptest {
 
-inline std::map<int, std::string> entries() {
+inline uitest::LexEntries entries() {
   auto e = uitest::default_entries();
-  const std::map<int, std::string> more = {
-      {0, "MOVE"},        {9, "ONE CAT"},      {21, "LAYER"},        {22, "NEXT LAYER"},
-      {31, "COMPUTING"},  {39, "TOO FEW"},     {43, "Iteration:"},   {64, " Esc - return"},
-      {80, "NVAL DIFF"},  {84, "Total"},  {187, "PICK TWO"},   {201, "KEEP?"},       {203, "NONSQUARE"},
-      {204, "EMPTY"},     {205, "NO CONV"},    {239, "NO DF"},       {240, "UNDERFLOW"},
-      {241, " (SMALL)"},  {250, "PICK THREE"}, {251, "LAYER KEYS"},  {300, "QS 2X2"},
-      {301, "VIEW KEYS"}, {302, "Statistic"},  {303, "Observed"},    {304, "Fitted"},
-      {305, "Contrib"},   {306, "  Chi-square       df            p           Conclusion"},
-      {307, "Rejected"},  {308, "Doubtful"},   {309, "Accepted"},    {310, "F5 - menu"},
-      {311, "OBS"},       {312, "FIT"},        {313, "CONTRIB"},     {314, "EXCLUDE"},
-      {316, "CELL KEYS"}, {317, "NEG DF"},     {318, "ZERO:"},       {319, " OF "},
-      {323, "TOO MANY DF"}, {416, "TOO MANY CELLS"}, {579, "NEGATIVE"}, {629, "EXCLUDE?"},
-      {674, "NO CHAIN OF THREE"}, {675, "NO CHAIN OF TWO"}};
+  const uitest::LexEntries more = {
+      {Lx::up_down_choose_esc_back, "MOVE"},
+      {Lx::only_one_category_in_variable, "ONE CAT"},
+      {Lx::choose_layer_category, "LAYER"},
+      {Lx::choose_category_of_next, "NEXT LAYER"},
+      {Lx::computing_esc_stop, "COMPUTING"},
+      {Lx::not_enough_suitable_variables, "TOO FEW"},
+      {Lx::iteration, "Iteration:"},
+      {Lx::esc_return, " Esc - return"},
+      {Lx::variables_differ_in_number, "NVAL DIFF"},
+      {Lx::total, "Total"},
+      {Lx::choose_two_vars_or_table, "PICK TWO"},
+      {Lx::keep_table_as_ready_made_table, "KEEP?"},
+      {Lx::numbers_of_categories_differ, "NONSQUARE"},
+      {Lx::row_or_column_of_table, "EMPTY"},
+      {Lx::no_convergence, "NO CONV"},
+      {Lx::degrees_of_freedom_out, "NO DF"},
+      {Lx::probability_is_too_small, "UNDERFLOW"},
+      {Lx::small_expected_counts, " (SMALL)"},
+      {Lx::choose_three_or_more_category, "PICK THREE"},
+      {Lx::f4_format_f5_layer_f6_chart, "LAYER KEYS"},
+      {Lx::quasi_symmetry_needs_2x2, "QS 2X2"},
+      {Lx::f4_format_f5_menu_f6_chart_esc, "VIEW KEYS"},
+      {Lx::test_statistic, "Statistic"},
+      {Lx::observed_table, "Observed"},
+      {Lx::fitted_table, "Fitted"},
+      {Lx::contributions_to_chi_square, "Contrib"},
+      {Lx::chi_square_test_heading, "  Chi-square       df            p           Conclusion"},
+      {Lx::hypothesis_rejected, "Rejected"},
+      {Lx::doubtful_result, "Doubtful"},
+      {Lx::hypothesis_not_rejected, "Accepted"},
+      {Lx::f5_menu, "F5 - menu"},
+      {Lx::observed, "OBS"},
+      {Lx::fitted, "FIT"},
+      {Lx::chi_square_contributions, "CONTRIB"},
+      {Lx::choose_cells_to_exclude, "EXCLUDE"},
+      {Lx::f6_end_esc_remove_last_cell, "CELL KEYS"},
+      {Lx::too_many_cells_excluded, "NEG DF"},
+      {Lx::zero_margin, "ZERO:"},
+      {Lx::of_tail, " OF "},
+      {Lx::too_many_degrees_of_freedom, "TOO MANY DF"},
+      {Lx::too_many_cells_for_data, "TOO MANY CELLS"},
+      {Lx::table_holds_negative_value_2, "NEGATIVE"},
+      {Lx::exclude_cells_from_table, "EXCLUDE?"},
+      {Lx::need_chain_of_three, "NO CHAIN OF THREE"}, {Lx::need_chain_of_two, "NO CHAIN OF TWO"}};
   e.insert(more.begin(), more.end());
   return e;
 }

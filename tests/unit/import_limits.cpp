@@ -15,7 +15,10 @@ using namespace uitest;
 
 class ImportLimits : public dbtest::DbTest {
  protected:
-  FakeLexicon lex_{{{81, "INVALID NUMBER"}, {538, "TOO MANY OBJECTS"}, {577, "Yes"}, {578, "No"}}};
+  FakeLexicon lex_{{{Lx::invalid_number, "INVALID NUMBER"},
+                    {Lx::too_many_objects_for_analysis, "TOO MANY OBJECTS"},
+                    {Lx::yes_capital, "Yes"},
+                    {Lx::no_capital, "No"}}};
   dbtest::fs::path caller_dir;
 
   // 32,768 tokens k % 97 + 0.5; records are groups of tokens, so the same

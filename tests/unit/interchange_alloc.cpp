@@ -21,7 +21,10 @@ namespace {
 
 class ExchangeRefusal : public DbTest {
  protected:
-  uitest::FakeLexicon lex_{{{16, "NO MEMORY"}, {48, "NO NOTE"}, {577, "Yes"}, {578, "No"}}};
+  uitest::FakeLexicon lex_{{{Lx::no_memory, "NO MEMORY"},
+                            {Lx::note_cannot_be_stored, "NO NOTE"},
+                            {Lx::yes_capital, "Yes"},
+                            {Lx::no_capital, "No"}}};
   fs::path caller_dir;
 
   // The path field is narrower than a temporary directory's path: the

@@ -267,7 +267,8 @@ TEST(SysFile, ExtraCommentRecordsAreSkipped) {
 // read_sys over small files written into the database directory.
 class SysRead : public dbtest::DbTest {
  protected:
-  uitest::FakeLexicon lex_{{{42, "TOO MANY VALUES"}, {46, "NAME CHANGED"}}};
+  uitest::FakeLexicon lex_{{{Lx::too_many_categories, "TOO MANY VALUES"},
+                            {Lx::name_is_already_used, "NAME CHANGED"}}};
   dbtest::fs::path caller_dir;
 
   // The path field is narrower than a temporary directory's path: the

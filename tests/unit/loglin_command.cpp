@@ -20,16 +20,36 @@ namespace {
 using namespace uitest;
 constexpr uint16_t kF5 = 0x3F00, kDel = 0x5300, kIns = 0x5200;
 
-std::map<int, std::string> more_entries() {
+uitest::LexEntries more_entries() {
   auto e = hyptest::entries();
-  const std::map<int, std::string> mine = {
-      {39, "TOO FEW"},   {42, "TOO MANY CATS"}, {80, "NVAL DIFF"}, {105, "ON DISK"},
-      {163, "Name: "},   {165, "Categories: "}, {173, "PICK TWO"}, {174, "Joint of \""},
-      {175, "\" and \""}, {202, "Leave"},        {503, "Note:"},    {528, "FITTING"},
-      {537, "TOO MANY MARKED"}, {552, "Build"}, {553, "Model"},    {554, "Effects"},
-      {555, "Order"},    {556, "Passes"},       {557, "Tolerance"}, {558, "Fit"},
-      {565, "RESULTS"},  {567, "FITS"},         {568, "REJECTED"}, {569, "SATURATED"},
-      {575, "Pairs"},    {509, "CONF "},        {518, "LEAVE?"}};
+  const uitest::LexEntries mine = {
+      {Lx::not_enough_suitable_variables, "TOO FEW"},
+      {Lx::too_many_categories, "TOO MANY CATS"},
+      {Lx::variables_differ_in_number, "NVAL DIFF"},
+      {Lx::not_possible_while_data, "ON DISK"},
+      {Lx::variable_name, "Name: "},
+      {Lx::number_of_categories, "Categories: "},
+      {Lx::choose_two_vars_to_combine, "PICK TWO"},
+      {Lx::combination_of, "Joint of \""},
+      {Lx::and_quoted, "\" and \""},
+      {Lx::leave, "Leave"},
+      {Lx::note, "Note:"},
+      {Lx::fitting_model, "FITTING"},
+      {Lx::too_many_config_variables, "TOO MANY MARKED"},
+      {Lx::build_configurations, "Build"},
+      {Lx::browse_model, "Model"},
+      {Lx::effects_of_configuration, "Effects"},
+      {Lx::order_model, "Order"},
+      {Lx::number_of_passes, "Passes"},
+      {Lx::tolerance, "Tolerance"},
+      {Lx::fit_model, "Fit"},
+      {Lx::fit_test_heading, "RESULTS"},
+      {Lx::model_fits_data, "FITS"},
+      {Lx::model_is_rejected, "REJECTED"},
+      {Lx::saturated_model_nothing, "SATURATED"},
+      {Lx::pairwise_independence_item, "Pairs"},
+      {Lx::configuration, "CONF "},
+      {Lx::do_you_want_to_leave, "LEAVE?"}};
   e.insert(mine.begin(), mine.end());
   return e;
 }
@@ -111,13 +131,13 @@ TEST_F(LoglinCommand, FitsAModelBuiltInThePanes) {
 
 TEST_F(LoglinCommand, FitPaneShowsTheStepsOfTheFit) {
   auto e = more_entries();
-  e[31] = "ESC STOPS";
-  e[570] = "SIZING";
-  e[571] = "PASS:";
-  e[572] = "DF:";
-  e[573] = "CHI2:";
-  e[574] = "P DONE";
-  e[576] = "STARTED";
+  e[Lx::computing_esc_stop] = "ESC STOPS";
+  e[Lx::sizing_configurations] = "SIZING";
+  e[Lx::pass] = "PASS:";
+  e[Lx::degrees_of_freedom] = "DF:";
+  e[Lx::chi_square] = "CHI2:";
+  e[Lx::significance_computed] = "P DONE";
+  e[Lx::starting_values_set] = "STARTED";
   uitest::FakeLexicon lexicon4{e};
   three_vars();
   MET = 28;

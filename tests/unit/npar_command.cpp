@@ -16,17 +16,41 @@ namespace {
 using namespace uitest;
 constexpr uint16_t kIns = 0x5200;
 
-std::map<int, std::string> npar_entries() {
+uitest::LexEntries npar_entries() {
   auto e = hyptest::entries();
-  const std::map<int, std::string> more = {
-      {34, " (APPROX)"},   {39, "TOO FEW"},       {56, "PICK SAMPLES"}, {126, "PRESS A KEY"},
-      {233, "p = "},       {302, "H = "},         {308, "Doubtful"},    {397, "PICK GROUPS"},
-      {409, "TOO MANY"},   {437, "Matched"},      {438, "Independent"}, {439, "PICK PAIRS"},
-      {440, "SIGNED-RANK"}, {441, "H0: no shift"}, {442, "ALL ZERO"},   {443, "TOO FEW OBJECTS"},
-      {444, " and "},      {445, "W+"},           {446, "W-"},          {447, "Zeros"},
-      {448, "z"},          {449, "p"},            {450, "differ by means"}, {451, "RANK-SUM"},
-      {452, "Samples: "},  {455, "Shift"},        {456, "W upper"},     {457, "W lower"},
-      {458, "p"},          {468, "KRUSKAL-WALLIS"}, {488, "Significant"}, {489, "Not significant"}};
+  const uitest::LexEntries more = {
+      {Lx::approximate, " (APPROX)"},
+      {Lx::not_enough_suitable_variables, "TOO FEW"},
+      {Lx::ins_mark_variable_enter_accept, "PICK SAMPLES"},
+      {Lx::press_any_key, "PRESS A KEY"},
+      {Lx::p_equals, "p = "},
+      {Lx::test_statistic, "H = "},
+      {Lx::doubtful_result, "Doubtful"},
+      {Lx::choose_grouping_variable, "PICK GROUPS"},
+      {Lx::too_many_variables, "TOO MANY"},
+      {Lx::matched_samples, "Matched"},
+      {Lx::independent_samples, "Independent"},
+      {Lx::choose_two_continuous, "PICK PAIRS"},
+      {Lx::wilcoxon_signed_rank_test, "SIGNED-RANK"},
+      {Lx::h0_no_shift_between_samples, "H0: no shift"},
+      {Lx::all_differences_are_zero, "ALL ZERO"},
+      {Lx::too_few_objects, "TOO FEW OBJECTS"},
+      {Lx::and_text_padded, " and "},
+      {Lx::w_plus_label, "W+"},
+      {Lx::w_minus_label, "W-"},
+      {Lx::zero_differences, "Zeros"},
+      {Lx::z_label, "z"},
+      {Lx::signed_rank_p_label, "p"},
+      {Lx::samples_differ_only_by_means, "differ by means"},
+      {Lx::wilcoxon_rank_sum_test, "RANK-SUM"},
+      {Lx::samples, "Samples: "},
+      {Lx::shift, "Shift"},
+      {Lx::w_upper, "W upper"},
+      {Lx::w_lower, "W lower"},
+      {Lx::rank_sum_p_label, "p"},
+      {Lx::kruskal_wallis_test, "KRUSKAL-WALLIS"},
+      {Lx::significant_difference, "Significant"},
+      {Lx::no_significant_difference, "Not significant"}};
   for (const auto& [k, v] : more) e[k] = v;
   return e;
 }

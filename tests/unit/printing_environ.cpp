@@ -21,19 +21,19 @@ using namespace uitest;
 
 constexpr uint16_t kSpace = 0x3920, kIns = 0x5200;
 
-std::map<int, std::string> entries() {
-  std::map<int, std::string> e = default_entries();
-  e[11] = "Sounds:";
-  e[18] = "CANNOT OPEN";
-  e[23] = "Please wait";
-  e[53] = "Printer";
-  e[92] = "File: ";
-  e[106] = "FILE HINT";
-  e[152] = "Settings";
-  e[153] = "Printer model";
-  e[225] = "Output:";
-  e[551] = "Data on disk:";
-  e[644] = "High resolution:";
+uitest::LexEntries entries() {
+  uitest::LexEntries e = default_entries();
+  e[Lx::sounds] = "Sounds:";
+  e[Lx::file_cannot_be_opened] = "CANNOT OPEN";
+  e[Lx::please_wait] = "Please wait";
+  e[Lx::printer] = "Printer";
+  e[Lx::file] = "File: ";
+  e[Lx::choose_file_tab_edit_path] = "FILE HINT";
+  e[Lx::settings] = "Settings";
+  e[Lx::printer_model] = "Printer model";
+  e[Lx::output] = "Output:";
+  e[Lx::data_on_disk] = "Data on disk:";
+  e[Lx::high_resolution] = "High resolution:";
   return e;
 }
 

@@ -221,7 +221,10 @@ TEST_F(Printing, FailedTextPrintDoesNotStopTheNextOne) {
 
 class PrintMessages : public uitest::UiTest {
  protected:
-  uitest::FakeLexicon words{{{93, "INCOMPLETE"}, {100, "NOT READY"}, {101, "PRINTED ON"}, {660, "NOT WRITTEN"}}, 661};
+  uitest::FakeLexicon words{{{Lx::write_error_output, "INCOMPLETE"},
+                             {Lx::printer_is_not_ready, "NOT READY"},
+                             {Lx::printed_on, "PRINTED ON"},
+                             {Lx::output_could_not_be_written, "NOT WRITTEN"}}, 661};
   std::string dir;
   void SetUp() override {
     uitest::UiTest::SetUp();

@@ -17,14 +17,26 @@ namespace {
 using namespace uitest;
 constexpr uint16_t kIns = 0x5200;
 
-std::map<int, std::string> qsym_entries() {
+uitest::LexEntries qsym_entries() {
   auto e = hyptest::entries();
-  const std::map<int, std::string> more = {
-      {23, "WAIT"},          {94, "PICK CHAIN"},     {324, "PICK PAIR"},   {325, "SUM OF"},
-      {378, "Statistics"},   {379, "Destinations"},  {380, "Origins"},     {381, "Association"},
-      {382, "Observed"},     {383, "Fitted"},        {384, "One step"},    {385, "All steps"},
-      {386, "QS MODEL"},     {387, "DEST EFFECTS"},  {388, "ORIG EFFECTS"}, {389, "ASSOC"},
-      {494, "NOTHING LEFT"}};
+  const uitest::LexEntries more = {
+      {Lx::please_wait, "WAIT"},
+      {Lx::choose_variables_of_chain, "PICK CHAIN"},
+      {Lx::choose_two_variables_of_chain, "PICK PAIR"},
+      {Lx::sum_of, "SUM OF"},
+      {Lx::qsym_statistics, "Statistics"},
+      {Lx::qsym_destination_effects, "Destinations"},
+      {Lx::qsym_origin_effects, "Origins"},
+      {Lx::qsym_association, "Association"},
+      {Lx::qsym_observed_table, "Observed"},
+      {Lx::qsym_fitted_table, "Fitted"},
+      {Lx::qsym_contributions_one, "One step"},
+      {Lx::qsym_contributions_all, "All steps"},
+      {Lx::quasi_symmetry_model, "QS MODEL"},
+      {Lx::destination_effects_title, "DEST EFFECTS"},
+      {Lx::origin_effects_title, "ORIG EFFECTS"},
+      {Lx::association_between_states, "ASSOC"},
+      {Lx::nothing_is_left_to_analyse, "NOTHING LEFT"}};
   e.insert(more.begin(), more.end());
   return e;
 }

@@ -178,7 +178,7 @@ TEST_F(RefScreens, LongWarningsFitTheScreen) {
 }
 
 TEST_F(RefScreens, ObjectBrowserRefusesBadNumbersOnTheSameRow) {
-  uitest::FakeLexicon lexicon({{82, "missing"}});
+  uitest::FakeLexicon lexicon({{Lx::missing, "missing"}});
   V[0] = category("x", {0.5, 0.5}, 3, 1, {0, IMISVAL, 1});
   NV = 1;
   NO = 3;

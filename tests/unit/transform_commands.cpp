@@ -23,17 +23,40 @@ namespace {
 constexpr int M = IMISVAL;
 constexpr uint16_t kIns = 0x5200;
 
-std::map<int, std::string> entries() {
+uitest::LexEntries entries() {
   auto e = default_entries();
-  const std::map<int, std::string> more = {
-      {2, "DELETE ALL?"}, {4, "ALL USED, STOP?"}, {39, "TOO FEW"},   {48, "NOTE FULL"},
-      {49, "NAME HINT"},  {81, "BAD NUMBER"},     {95, "NVAL OF \""}, {96, "OVERLAP"},
-      {105, "ON DISK"},   {157, "COND HINT"},     {159, "Selected:"}, {160, "Left:"},
-      {163, "Name: "},    {164, "Combination:"},  {165, "Count: "},   {166, "COUNT HINT"},
-      {168, "Category"},  {169, "NEXT HINT"},     {170, "REST"},      {171, " REST = others"},
-      {172, "Missing: "}, {176, "PICK ONE"},      {177, "Merging "},  {178, "Merged \""},
-      {179, "INS HINT"},  {180, "NONE CHOSEN"},   {181, "Intervals of \""}, {182, "Low: "},
-      {183, "High: "},    {184, "BOUNDS HINT"},   {185, "LOW >= HIGH"}};
+  const uitest::LexEntries more = {
+      {Lx::every_object_meets_condition, "DELETE ALL?"},
+      {Lx::every_old_category_is_used, "ALL USED, STOP?"},
+      {Lx::not_enough_suitable_variables, "TOO FEW"},
+      {Lx::note_cannot_be_stored, "NOTE FULL"},
+      {Lx::type_category_name_enter, "NAME HINT"},
+      {Lx::invalid_number, "BAD NUMBER"},
+      {Lx::different_number_of_objects_in, "NVAL OF \""},
+      {Lx::categories_overlap, "OVERLAP"},
+      {Lx::not_possible_while_data, "ON DISK"},
+      {Lx::choose_variables_of_condition, "COND HINT"},
+      {Lx::objects_selected, "Selected:"},
+      {Lx::objects_left, "Left:"},
+      {Lx::variable_name, "Name: "},
+      {Lx::combination_label, "Combination:"},
+      {Lx::number_of_categories, "Count: "},
+      {Lx::type_number_of_categories_range, "COUNT HINT"},
+      {Lx::category_numbered, "Category"},
+      {Lx::type_name_of_next_category_esc, "NEXT HINT"},
+      {Lx::rest, "REST"},
+      {Lx::rest_all_other_categories, " REST = others"},
+      {Lx::objects_with_missing_values, "Missing: "},
+      {Lx::choose_variable_to_transform, "PICK ONE"},
+      {Lx::merging_categories_of, "Merging "},
+      {Lx::merged_categories_of, "Merged \""},
+      {Lx::ins_add_or_remove_category, "INS HINT"},
+      {Lx::no_category_chosen, "NONE CHOSEN"},
+      {Lx::intervals_of, "Intervals of \""},
+      {Lx::lower_bound, "Low: "},
+      {Lx::upper_bound, "High: "},
+      {Lx::type_bounds_of_interval_enter, "BOUNDS HINT"},
+      {Lx::lower_bound_must_be_below, "LOW >= HIGH"}};
   e.insert(more.begin(), more.end());
   return e;
 }

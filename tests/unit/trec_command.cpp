@@ -17,11 +17,11 @@ using namespace uitest;
 class TrecCommand : public hyptest::CommandTest {
  protected:
   FakeLexicon lexicon3{more()};
-  static std::map<int, std::string> more() {
+  static uitest::LexEntries more() {
     auto e = hyptest::entries();
-    e[40] = "TOO FEW MARKED";
-    e[42] = "TOO MANY CATS";
-    e[94] = "PICK CHAIN";
+    e[Lx::too_few_variables_marked] = "TOO FEW MARKED";
+    e[Lx::too_many_categories] = "TOO MANY CATS";
+    e[Lx::choose_variables_of_chain] = "PICK CHAIN";
     return e;
   }
   int run() {

@@ -60,14 +60,17 @@ class ScriptFrontEnd : public pc::FrontEnd {
   void tone(int hz, int ms) override { tones.emplace_back(hz, ms); }
 };
 
+// Texts of a fake lexicon by entry id.
+using LexEntries = std::map<Lx, std::string>;
+
 // A lexicon of the given entries (others empty), installed in TXT/FRKEY.
 class FakeLexicon {
  public:
-  explicit FakeLexicon(const std::map<int, std::string>& entries, int count = 700) {
+  explicit FakeLexicon(const uitest::LexEntries& entries, int count = 700) {
     offsets_.resize(count);
     for (int k = 0; k < count; ++k) {
       offsets_[k] = static_cast<uint32_t>(pool_.size());
-      auto it = entries.find(k);
+      auto it = entries.find(static_cast<Lx>(k));
       if (it != entries.end()) pool_ += it->second;
       pool_ += '\0';
     }
@@ -86,12 +89,20 @@ class FakeLexicon {
   std::vector<uint32_t> offsets_;
 };
 
-inline const std::map<int, std::string>& default_entries() {
-  static const std::map<int, std::string> e = {
-      {13, "STATUS"}, {14, "ON DISK"}, {15, "MENU HINT"}, {16, "NO MEMORY"},
-      {29, "Stop the computation?"}, {32, "KEYS:"}, {33, "WORKING"},
-      {35, "NO HELP"}, {65, "PRINTED"}, {75, "TO FILE"}, {126, "PRESS A KEY"},
-      {577, "Yes"}, {578, "No"}};
+inline const uitest::LexEntries& default_entries() {
+  static const uitest::LexEntries e = {
+      {Lx::status_line, "STATUS"},
+      {Lx::data_on_disk_status, "ON DISK"},
+      {Lx::arrows_choose_alt_letter_hint, "MENU HINT"},
+      {Lx::no_memory, "NO MEMORY"},
+      {Lx::stop_computation, "Stop the computation?"},
+      {Lx::hint, "KEYS:"},
+      {Lx::working, "WORKING"},
+      {Lx::help_is_not_available, "NO HELP"},
+      {Lx::done, "PRINTED"},
+      {Lx::print_to_file, "TO FILE"},
+      {Lx::press_any_key, "PRESS A KEY"},
+      {Lx::yes_capital, "Yes"}, {Lx::no_capital, "No"}};
   return e;
 }
 

@@ -23,17 +23,17 @@ namespace xchgtest {
 using namespace dbtest;
 
 // Lexicon texts the tests look for on the screen.
-std::map<int, std::string> entries() {
+uitest::LexEntries entries() {
   auto e = uitest::default_entries();
-  e[16] = "NO MEMORY";
-  e[30] = "CAN'T READ";
-  e[42] = "TOO MANY CATEGORIES";
-  e[46] = "IS ACTIVE";
-  e[80] = "OTHER NUMBER OF OBJECTS";
-  e[93] = "WRITE FAILED";
-  e[140] = "BAD NUMBER";
-  e[150] = "CANNOT WRITE";
-  e[155] = "BAD FILE";
+  e[Lx::no_memory] = "NO MEMORY";
+  e[Lx::error_in_file] = "CAN'T READ";
+  e[Lx::too_many_categories] = "TOO MANY CATEGORIES";
+  e[Lx::name_is_already_used] = "IS ACTIVE";
+  e[Lx::variables_differ_in_number] = "OTHER NUMBER OF OBJECTS";
+  e[Lx::write_error_output] = "WRITE FAILED";
+  e[Lx::wrong_character_or_too_few] = "BAD NUMBER";
+  e[Lx::file_cannot_be_written] = "CANNOT WRITE";
+  e[Lx::disk_file_error] = "BAD FILE";
   return e;
 }
 
