@@ -332,7 +332,7 @@ int choose_forms(bool on_variables) {
       if (f == marked[0] || f == marked[1]) attr = 0x1E;
       if (f == current) attr = (f == marked[0] || f == marked[1]) ? 0x6E : 0x67;
       aset_window_attr(row, 24, row, 56, attr);
-      std::string s = lex(Lx::upper_bound, f);
+      std::string s = lex(Lx::counts, f - 6);
       if (s.size() > 31) s.resize(31);
       d_write(SCR, s.c_str(), row, 25);
     }
@@ -449,7 +449,7 @@ int bicont_display() {
         leave = true;
       } else if (r == 1) {
         const int f1 = ARRI[0], f2 = ARRI[1];
-        chart_title = lex(Lx::upper_bound, f1);
+        chart_title = lex(Lx::counts, f1 - 6);
         STR1[0] = '\0';
         if (!MTR) bicont_head(row, col);
         if (f1 == 13 || f1 == 14) {

@@ -304,8 +304,9 @@ int choices(int top) {
   set_window_attr(top, 27, top + 4, right, 7, 1, 0);
   clear_text_window(SCR, top, 27, top + 4, right);
   frame(top, 27, top + 4, right);
+  const Lx items[3] = {Lx::new_threshold, Lx::quasi_block_ordering_threshold, Lx::leave};
   for (int k = 0; k < 3; ++k)
-    d_write(SCR, std::string(lex(k < 2 ? 219 + k : 202)).substr(0, static_cast<size_t>(L)).c_str(), top + 1 + k, 29);
+    d_write(SCR, std::string(lex(items[k])).substr(0, static_cast<size_t>(L)).c_str(), top + 1 + k, 29);
   online_help(lex(Lx::up_down_choose_esc_back));
   const int chosen = select(0, top + 1, 28, top + 3, right - 1, top + 1);
   saved.restore();

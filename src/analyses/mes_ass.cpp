@@ -42,7 +42,7 @@ void write_value(int row, double v) {
   d_write(SCR, buf, row, 71);
 }
 
-void write_label(int row, int entry) {
+void write_label(int row, Lx entry) {
   std::string s = lex(entry);
   if (s.size() > 13) s.resize(13);
   d_write(SCR, s.c_str(), row, 2);
@@ -115,22 +115,22 @@ int two_way(int row, int col) {
     if (head.size() > 78) head.resize(78);
     d_write(SCR, head.c_str(), 5, 2);
   }
-  write_label(7, 630);
+  write_label(7, Lx::contingency_c);
   write_value(7, cc);
-  write_label(8, 235);
+  write_label(8, Lx::cramers_v);
   write_value(8, cramer);
-  write_label(9, 10);
+  write_label(9, Lx::tschuprows_t);
   write_value(9, tsch);
-  write_label(10, 236);
+  write_label(10, Lx::lambda_rows);
   const bool row_rule = lam == -2 || lam == -3;
   const bool col_rule = lam == -1 || lam == -3;
   if (row_rule) write_remark(10, Lx::zero_every_column_max_in_one_row);
   else write_value(10, lrow);
-  write_label(11, 237);
+  write_label(11, Lx::lambda_cols);
   if (col_rule) write_remark(11, Lx::zero_every_row_max_in_one_column);
   else write_value(11, lcol);
-  write_label(12, 611);
-  write_label(13, 612);
+  write_label(12, Lx::tau_rows);
+  write_label(13, Lx::tau_columns);
   if (tau) {
     write_value(12, trow);
     write_value(13, tcol);
@@ -140,7 +140,7 @@ int two_way(int row, int col) {
   }
   if (ordinal) {
     const double ord[3] = {gamma, d1, d2};
-    const int labels[3] = {238, 627, 628};
+    const Lx labels[3] = {Lx::gamma, Lx::somers_d_r, Lx::somers_d_c};
     for (int k = 0; k < 3; ++k) {
       write_label(14 + k, labels[k]);
       if (std::isnan(ord[k])) write_remark(14 + k, Lx::cannot_be_computed);

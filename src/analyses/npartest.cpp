@@ -48,7 +48,7 @@ void centre(int row, const std::string& text) {
   d_write(SCR, s.c_str(), row, static_cast<int>(80 - s.size()) / 2 + 1);
 }
 
-void label_value(int row, int entry, double v, int width, int col) {
+void label_value(int row, Lx entry, double v, int width, int col) {
   d_write(SCR, cut(lex(entry), col - 26).c_str(), row, 25);
   char buf[100];
   ftoa(v, width, buf);
@@ -82,7 +82,7 @@ bool indices(char (*names)[9], int k, std::vector<int>& out) {
 }
 
 // Asks catal; sets *k. kDone with names chosen, else the step to take.
-Step choose(char (*names)[9], int wanted, int kind, int status, int* k) {
+Step choose(char (*names)[9], int wanted, int kind, Lx status, int* k) {
   online_help(lex(status));
   *k = catal(0, names, wanted, kind);
   if (*k == 0) return kLeave;
@@ -100,7 +100,7 @@ Step matched() {
   std::vector<int> vars;
   for (;;) {
     int k;
-    const Step s = choose(names, 2, 'c', 439, &k);
+    const Step s = choose(names, 2, 'c', Lx::choose_two_continuous, &k);
     if (s != kDone) return s;
     if (!indices(names, k, vars) || k != 2) return kBack;
     if (V[vars[0]]->nval == V[vars[1]]->nval) break;
@@ -137,7 +137,9 @@ Step matched() {
   clear_text_window(SCR, 6, 24, 13, 56);
   frame(6, 24, 13, 56);
   const double shown[5] = {r[0], r[1], r[4], r[2], r[3]};
-  for (int i = 0; i < 5; ++i) label_value(7 + i, 445 + i, shown[i], 8, 47);
+  const Lx labels[5] = {Lx::w_plus_label, Lx::w_minus_label, Lx::zero_differences, Lx::z_label,
+                        Lx::signed_rank_p_label};
+  for (int i = 0; i < 5; ++i) label_value(7 + i, labels[i], shown[i], 8, 47);
   if (error == kNparSmall) {
     small_note();
     dset_attr_with_char(SCR, 11, 25, 11, 55, 0x60);
@@ -194,11 +196,11 @@ Step rank_sum(double* x, int n1, int n2, double m1, double m2, const std::string
   set_window_attr(6, 24, 13, 61, 7, 1, 0);
   clear_text_window(SCR, 6, 24, 13, 61);
   frame(6, 24, 13, 61);
-  label_value(7, 455, shift, 8, 52);
-  label_value(8, 456, r[4], 8, 52);
-  label_value(9, 458, r[5], 8, 52);
-  label_value(10, 457, r[1], 8, 52);
-  label_value(11, 458, r[2], 8, 52);
+  label_value(7, Lx::shift, shift, 8, 52);
+  label_value(8, Lx::w_upper, r[4], 8, 52);
+  label_value(9, Lx::rank_sum_p_label, r[5], 8, 52);
+  label_value(10, Lx::w_lower, r[1], 8, 52);
+  label_value(11, Lx::rank_sum_p_label, r[2], 8, 52);
   if (error == kNparSmall) {
     small_note();
     dset_attr_with_char(SCR, 10, 25, 11, 60, 0x60);
@@ -275,7 +277,7 @@ Step independent() {
   std::vector<int> vars;
   int k;
   for (;;) {
-    const Step s = choose(names, 2001, 'c', 56, &k);
+    const Step s = choose(names, 2001, 'c', Lx::ins_mark_variable_enter_accept, &k);
     if (s != kDone) return s;
     if (!indices(names, k, vars)) return kBack;
     long total = 0;
@@ -290,7 +292,7 @@ Step independent() {
     char gname[2][9] = {};
     for (;;) {
       int g;
-      const Step s = choose(gname, 1, 'q', 397, &g);
+      const Step s = choose(gname, 1, 'q', Lx::choose_grouping_variable, &g);
       if (s != kDone) return s;
       group = searchname(gname[0]);
       if (group < 0) return kBack;

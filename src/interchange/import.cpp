@@ -55,13 +55,13 @@ void show_progress(int n) {
 // A number from 1 to upper typed after a label; -999 on Esc or leave.
 // A number from 1 to `upper`; one above it is answered with lexicon entry
 // `above` (the limit's own message), any other with "invalid number".
-int ask_number(const char* label, int row, int upper, int above = 81) {
+int ask_number(const char* label, int row, int upper, Lx above = Lx::invalid_number) {
   for (;;) {
     fastText(label, row, 20);
     int n = readnum_any(row, 21 + int(std::strlen(label)));
     if (n == kReadCancel) return n;
     if (n >= 1 && n <= upper) return n;
-    warn1(lex(n > upper ? above : 81), 4);
+    warn1(lex(n > upper ? above : Lx::invalid_number), 4);
   }
 }
 
@@ -166,13 +166,13 @@ int import_() {
       online_help(lex(Lx::give_number_of_rows));
       // Records and tokens per record: whichever counts the objects stops
       // at the database's limit with its message.
-      R = ask_number(lex(Lx::rows), 8, kMaxObjects, by_objects ? 538 : 81);
+      R = ask_number(lex(Lx::rows), 8, kMaxObjects, by_objects ? Lx::too_many_objects_for_analysis : Lx::invalid_number);
       if (R == kReadCancel) {
         if (!IND4) return 0;
         step = 2;
         continue;
       }
-      F = ask_number(lex(Lx::columns), 9, kMaxObjects, by_objects ? 81 : 538);
+      F = ask_number(lex(Lx::columns), 9, kMaxObjects, by_objects ? Lx::invalid_number : Lx::too_many_objects_for_analysis);
       if (F == kReadCancel) {
         if (!IND4) return 0;
         continue;

@@ -224,11 +224,11 @@ void coran_hist(const Display& D) {
   graphsett(0, &s);
 }
 
-int help_entry(const Display& D) {
+Lx help_entry(const Display& D) {
   const bool only_objects = D.k[kObj].present && !D.k[kCat].present && !D.k[kSup].present;
-  if (only_objects && D.hist) return 229;
-  if (D.labels) return 632;
-  return 228;
+  if (only_objects && D.hist) return Lx::histogram_on_arrows_cursor_f9;
+  if (D.labels) return Lx::enter_move_label_del_delete;
+  return Lx::arrows_cursor_f8_labels_on_f9;
 }
 
 void help_bar(const Display& D) {

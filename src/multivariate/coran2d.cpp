@@ -650,7 +650,9 @@ void help_or_info(int ch) {
 
 // F10 leaves the map only, so it asks whether to leave; Alt+X on the
 // table's map asks whether to quit the program, which it then does.
-int question_entry(const Map& M, bool alt_x = false) { return M.matrix && alt_x ? 52 : 518; }
+Lx question_entry(const Map& M, bool alt_x = false) {
+  return M.matrix && alt_x ? Lx::quit_program : Lx::do_you_want_to_leave;
+}
 
 // The label mode. 1 back to the cursor (graphics still open unless
 // *closed), 0 leave the map, -2 no memory for a list node.

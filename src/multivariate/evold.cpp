@@ -74,7 +74,7 @@ int markov_counts(int k, int nobj, const int* x, const int* y, const int* z, dou
 
 long long markov_df(int k) { return static_cast<long long>(k) * (k - 1) * (k - 1); }
 
-int evol_verdict(double p) { return significance_verdict(p); }
+Lx evol_verdict(double p) { return significance_verdict(p); }
 
 namespace {
 

@@ -2,6 +2,8 @@
 // homogeneity in time of the transition probabilities, and first order.
 #pragma once
 
+#include "lexicon_ids.h"
+
 // Value of a significance level that could not be computed.
 constexpr double EV_NO_P = 1e31;
 
@@ -20,6 +22,6 @@ int markov(const int* chain, double* table, double* contrib, long long* df, doub
 // Its degrees of freedom k (k - 1)^2, beyond 32 bits for large k.
 long long markov_df(int k);
 // Lexicon entry of the verdict for significance level p.
-int evol_verdict(double p);
+Lx evol_verdict(double p);
 
 int evhyp();

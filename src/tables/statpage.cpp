@@ -8,7 +8,9 @@
 #include "tables/prttab.h"
 #include "ui/screen.h"
 
-int significance_verdict(double p) { return p < 0.02 ? 307 : p < 0.1 ? 308 : 309; }
+Lx significance_verdict(double p) {
+  return p < 0.02 ? Lx::hypothesis_rejected : p < 0.1 ? Lx::doubtful_result : Lx::hypothesis_not_rejected;
+}
 
 namespace {
 

@@ -3,9 +3,11 @@
 // verdict, shared by the tests of hypotheses and of the evolution chains.
 #pragma once
 
+#include "base/lexicon.h"
+
 // The verdict text of a significance level p: the lexicon entry saying
 // whether the hypothesis is rejected (p < .02), doubtful (p < .1) or kept.
-int significance_verdict(double p);
+Lx significance_verdict(double p);
 
 struct StatisticsCells {
   double x2 = 0;

@@ -94,8 +94,10 @@ TEST(EvolMarkov, DegreesOfFreedomOfManyCategoriesDoNotOverflow) {
 TEST(EvolVerdict, Thresholds) {
   const struct {
     double p;
-    int entry;
-  } cases[] = {{0, 307}, {0.0199, 307}, {0.02, 308}, {0.0999, 308}, {0.1, 309}, {1, 309}};
+    Lx entry;
+  } cases[] = {{0, Lx::hypothesis_rejected},       {0.0199, Lx::hypothesis_rejected},
+               {0.02, Lx::doubtful_result},        {0.0999, Lx::doubtful_result},
+               {0.1, Lx::hypothesis_not_rejected}, {1, Lx::hypothesis_not_rejected}};
   for (const auto& c : cases) EXPECT_EQ(evol_verdict(c.p), c.entry) << c.p;
 }
 
