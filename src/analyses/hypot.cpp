@@ -422,7 +422,7 @@ int show_table(const Result& r, int item) {
 // The menu of the four views on rows 5-10: the chosen row (6 to 9), or 0.
 int output_menu(int current) {
   size_t width = 12;
-  for (int k = 302; k <= 305; ++k) width = std::max(width, std::strlen(lex(k)));
+  for (int k = 0; k < 4; ++k) width = std::max(width, std::strlen(lex(Lx::test_statistic, k)));
   width = std::min<size_t>(width, 48);
   const int right = 30 + static_cast<int>(width) + 1;
   SavedRect saved(5, 28, 10, right);

@@ -142,13 +142,16 @@ void ll_userf(int& index, const char*, int& status, TextWindow* w, uint16_t& dis
 
 // The main menu: the pane or action chosen.
 int ll_menu(LlaBench& b) {
-  static const int items_lex[12] = {552, 553, 554, -1, 555, 556, 557, -1, 575, 558, -1, 202};
+  constexpr Lx kLine = static_cast<Lx>(-1);  // a separator line
+  static const Lx items_lex[12] = {Lx::build_configurations, Lx::browse_model, Lx::effects_of_configuration,
+                                   kLine, Lx::order_model, Lx::number_of_passes, Lx::tolerance, kLine,
+                                   Lx::pairwise_independence_item, Lx::fit_model, kLine, Lx::leave};
   static const int hot[12] = {0, 0, 0, -1, 0, 0, 0, -1, 2, 0, -1, 1};
   std::string texts[12];
   const char* items[12];
   size_t width = 20;
   for (int i = 0; i < 12; ++i) {
-    if (items_lex[i] < 0) texts[i] = std::string(20, static_cast<char>(HBAR));
+    if (items_lex[i] == kLine) texts[i] = std::string(20, static_cast<char>(HBAR));
     else texts[i] = (i == 11 ? " " : "") + std::string(lex(items_lex[i]));
     if (texts[i].size() > width) width = texts[i].size();
   }

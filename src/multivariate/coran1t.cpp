@@ -57,7 +57,7 @@ struct Side {
   int shown = -1;  // points in the box when the information line was written
   int colour = 0;
   int infoy = 0;
-  int entry = 0;
+  Lx entry{};
   const char* many = "";
 };
 
@@ -467,7 +467,7 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
     for (int k = 0; k < 2; ++k) {
       Side& d = D.s[k];
       d.colour = graph::colors[k == kRows ? 1 : 2];
-      d.entry = k == kRows ? 129 : 128;
+      d.entry = k == kRows ? Lx::row : Lx::column;
       d.many = k == kRows ? "%s      %d" : "%s   %d";
       d.infoy = k == kRows ? 4 * h1 : 4 * h1 + 4 * h1 / 3;
       for (int i = 0; i < d.n; ++i) {

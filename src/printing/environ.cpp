@@ -66,7 +66,8 @@ int len(const char* s) { return static_cast<int>(std::strlen(s)); }
 Layout layout() {
   Layout l{};
   l.label_width = 1;
-  for (int k : {225, 53, 644, 551, 11}) l.label_width = std::max(l.label_width, len(lex(k)));
+  for (Lx k : {Lx::output, Lx::printer, Lx::high_resolution, Lx::data_on_disk, Lx::sounds})
+    l.label_width = std::max(l.label_width, len(lex(k)));
   l.label_width = std::min(l.label_width, 80 - 2 - kLabelCol - kValueWidth - 1);
   l.value_col = kLabelCol + l.label_width + 1;
   l.right = l.value_col + kValueWidth;
