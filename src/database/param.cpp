@@ -292,7 +292,7 @@ int doverlay() {
       const int r = varread(i);
       if (r <= 0) {
         const std::string quoted = std::string(lex(Lx::variable_padded)) + " \"" + V[i]->name + "\" ";
-        for (int k : {486, 487}) {
+        for (Lx k : {Lx::cannot_be_read_into_memory, Lx::is_removed_from_active}) {
           warn((quoted + lex(k)).c_str());
           if (!ifsmth(-1, " ")) return IND4 ? MET : 0;
         }

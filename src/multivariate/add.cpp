@@ -51,9 +51,9 @@ int refused() {
 
 // Draws the framed menu of the given entries from row 7, column 28, and
 // returns the length of the longest one.
-int draw_menu(const std::vector<int>& items) {
+int draw_menu(const std::vector<Lx>& items) {
   int L = 0;
-  for (int e : items) L = std::max(L, static_cast<int>(std::strlen(lex(e))));
+  for (Lx e : items) L = std::max(L, static_cast<int>(std::strlen(lex(e))));
   L = std::min(L, 46);
   const int bottom = 6 + static_cast<int>(items.size()) + 1;
   set_window_attr(6, 26, bottom, 30 + L, 7, 1, 0);
@@ -71,7 +71,7 @@ int draw_menu(const std::vector<int>& items) {
 int ask_options(Options& o) {
   o = Options{};
   if (MTR) {
-    const std::vector<int> items = {374, 284, 490, 202};
+    const std::vector<Lx> items = {Lx::eigenvalues, Lx::categories_heading, Lx::reports_on_axes, Lx::leave};
     SavedRect saved(6, 26, 11, 80);
     const int L = draw_menu(items);
     const int row = select(0, 7, 27, 10, 29 + L, 7);
@@ -83,7 +83,9 @@ int ask_options(Options& o) {
     o.leave = row == 10;
     return 1;
   }
-  const std::vector<int> items = {283, 284, 285, 374, 490, 495, 202};
+  const std::vector<Lx> items = {Lx::objects, Lx::categories_heading, Lx::supplementary_variable,
+                                 Lx::eigenvalues, Lx::reports_on_axes, Lx::save_object_scores,
+                                 Lx::leave};
   SavedRect saved(6, 26, 14, 80);
   const int L = draw_menu(items);
   int rows[3] = {};

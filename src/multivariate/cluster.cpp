@@ -93,12 +93,12 @@ int choose_centres(const ClusterInput& in, int* chosen) {
       if (count == 0) return -1;
       continue;
     }
-    int entry = 0;
-    if (std::find(chosen, chosen + count, d) != chosen + count) entry = 156;
-    else if (d < 1 || d > NO) entry = 81;
-    else if (!in.use[d - 1]) entry = 6;
-    if (entry) {
-      warn1(lex(entry), 3);
+    const char* refusal = nullptr;
+    if (std::find(chosen, chosen + count, d) != chosen + count) refusal = lex(Lx::object_was_entered_before);
+    else if (d < 1 || d > NO) refusal = lex(Lx::invalid_number);
+    else if (!in.use[d - 1]) refusal = lex(Lx::object_has_missing_value);
+    if (refusal) {
+      warn1(refusal, 3);
       continue;
     }
     chosen[count++] = d;
