@@ -153,9 +153,10 @@ int read_sys() {
   }
 
   const int NOLD = NV;
-  auto fail = [&](int message) {
+  // Drops the variables read so far; with a message, shows it first.
+  auto fail = [&](const char* message) {
     while (NV > NOLD) delete_var(NV - 1);
-    if (message >= 0) warn1(lex(message), 3);
+    if (message) warn1(message, 3);
     return code;
   };
   std::vector<Chosen> chosen;
@@ -164,7 +165,7 @@ int read_sys() {
     c.file_var = picked[size_t(i)];
     if (c.file_var < 0 || c.file_var >= hdr.nv) continue;
     bool str = hdr.vars[size_t(c.file_var)].is_string;
-    if (sinit(str ? kMaxCats : 0) != 1) return fail(-1);
+    if (sinit(str ? kMaxCats : 0) != 1) return fail(nullptr);
     VARREF* v = V[NV];
     c.v = NV++;
     std::string note = std::string(lex(Lx::read_from_spss_pc_file)) + " \"" + file + "\" ";
@@ -180,10 +181,10 @@ int read_sys() {
     if (str) {
       v->U.Q.grd = 0;
       v->U.Q.ptr = static_cast<int*>(_calloc(cases ? cases : 1, sizeof(int), "r_s", __LINE__));
-      if (!v->U.Q.ptr) return fail(16);
+      if (!v->U.Q.ptr) return fail(lex(Lx::no_memory));
     } else {
       v->U.C.ptr = static_cast<double*>(_calloc(cases ? cases : 1, sizeof(double), "r_s", __LINE__));
-      if (!v->U.C.ptr) return fail(16);
+      if (!v->U.C.ptr) return fail(lex(Lx::no_memory));
     }
     chosen.push_back(std::move(c));
   }

@@ -558,8 +558,11 @@ void parade(const Patterns& p, int target, int k, const int16_t* preds, int c) {
   }
   const int row = d + 9 + (k - 1) / 3;
   struct Out {
-    int text, a, b;
-  } outs[] = {{289, p.size[q], NO}, {651, p.best[c], ccount}, {652, p.best[c], p.size[q]}};
+    Lx text;
+    int a, b;
+  } outs[] = {{Lx::objects_with_pattern, p.size[q], NO},
+              {Lx::objects_of_category_with_it, p.best[c], ccount},
+              {Lx::objects_of_pattern_in_category, p.best[c], p.size[q]}};
   for (int i = 0; i < 3; ++i) {
     d_write(visible_page(), lex(outs[i].text), row + i, 5);
     std::snprintf(nums, sizeof nums, lex(Lx::count_of_total_percent), outs[i].a, outs[i].b, pct(outs[i].a, outs[i].b));
