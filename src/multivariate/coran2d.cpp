@@ -140,7 +140,7 @@ struct Map {
   bool matrix = false;
   int a = 0, b = 0;
   Kind k[3];
-  Lx help = Lx::arrows_cursor_shift_arrows;
+  Lx help = Lx::table_map_hint;
   // The table's map: names of the kinds' points.
   const char* names[2] = {nullptr, nullptr};
   // The map of variables.
@@ -971,7 +971,7 @@ int mdisp_dia(const double* x, const double* y, int a, int b) {
     M.matrix = true;
     M.a = a;
     M.b = b;
-    M.help = Lx::arrows_cursor_shift_arrows;
+    M.help = Lx::table_map_hint;
     M.nlines = 2;
     TrackedArray<WorldPoint> w(static_cast<size_t>(total), "coran2d", __LINE__);
     if (!w || !take(M.k[0], ROWS) || !take(M.k[1], COLUMNS) || !take(M.k[2], 0)) {
@@ -1011,7 +1011,7 @@ int disp_dia(int J, const double* X, const double* Y, int a, int b, const int* v
   M.matrix = false;
   M.a = a;
   M.b = b;
-  M.help = showCategories || showSupplementary ? Lx::arrows_cursor_f6_categories_f7 : Lx::arrows_cursor_f5_histogram_f7;
+  M.help = showCategories || showSupplementary ? Lx::arrows_cursor_f6_categories_f7 : Lx::objects_map_hint;
   M.varidx = varidx;
   M.cum = cum;
   M.objects = showObjects;
