@@ -461,44 +461,9 @@ int run(Display& D) {
       if (D.labels && !enter_key(D)) return 1;
       continue;
     }
-    if (CL >= '1' && CL <= '9') {
-      switch (CL) {
-        case '7': draw_box(); box.w += box.x - 2; box.x = 2; draw_box(); break;
-        case '1': draw_box(); box.w = box.x2 - box.x - 2; draw_box(); break;
-        case '4': box_compr_x(); break;
-        case '6': box_grow_x(); break;
-        case '3': repeat(5, box_compr_x); break;
-        case '9': repeat(5, box_grow_x); break;
-        default: break;
-      }
-      continue;
-    }
+    if (axis_box_key(CL, CH, shift)) continue;
     if (CL != 0 && CL != 0xE0) continue;
     switch (CH) {
-      case 75: shift ? box_compr_x() : box_left(); break;
-      case 77: shift ? box_grow_x() : box_right(); break;
-      case 115: repeat(3, box_left); break;
-      case 116: repeat(3, box_right); break;
-      case 73:
-        if (shift) repeat(3, box_grow_x);
-        else if (box.x + box.w + 2 < box.x2) { draw_box(); box.x += 2; draw_box(); }
-        break;
-      case 81:
-        if (shift) repeat(3, box_compr_x);
-        else if (box.x - 2 > box.x1) { draw_box(); box.x -= 2; draw_box(); }
-        break;
-      case 71:
-        draw_box();
-        if (shift) box.w += box.x - 2;
-        box.x = 2;
-        draw_box();
-        break;
-      case 79:
-        draw_box();
-        if (shift) box.w = box.x2 - box.x - 2;
-        else box.x = box.x2 - box.w - 2;
-        draw_box();
-        break;
       case 83:  // Del
         if (D.labels) delete_in_box(D);
         break;

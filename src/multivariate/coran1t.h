@@ -23,6 +23,14 @@ std::string group_label(const char* names, int i, int count);
 int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
             const char* cnames, int axis);
 
+// The selection box keys of the one-axis displays (the box of the plot
+// kit, drawn in exclusive-or): the digits 7, 1, 4, 6, 3, 9 and the
+// extended Left, Right, Ctrl+Left, Ctrl+Right, PgUp, PgDn, Home and End
+// move it, or resize it with Shift. cl, ch: the key's character and scan
+// code. true when the key was taken (any digit 1-9 is), false when the
+// display handles it itself.
+bool axis_box_key(int cl, int ch, bool shift);
+
 // The label mover of the one-axis displays: the label (text, centred on
 // *lx, with its leader from the point (px, py)), drawn at (*lx, *ly) in
 // exclusive-or, moves with the keyboard within the screen; Enter or Ins
