@@ -468,9 +468,7 @@ int run(Display& D) {
         if (D.labels) delete_in_box(D);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case 62:  // F4: the histogram of the object groups
         if (!D.k[kObj].present) break;
@@ -510,9 +508,7 @@ int run(Display& D) {
         if (!reopen(D)) return -1;
         break;
       case 67:  // F9
-        setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
-        setwrmode(XOR_PUT);
+        map_print();
         break;
       case 68:  // F10
         if (graph_yes_no(lex(518))) return 0;

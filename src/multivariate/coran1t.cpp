@@ -287,14 +287,10 @@ int run(Display& D) {
         setwrmode(XOR_PUT);
         break;
       case 67:                                              // F9
-        setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
-        setwrmode(XOR_PUT);
+        map_print();
         break;
       case kSavePictureScan:                                // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case 68:                                              // F10
         if (graph_yes_no(lex(518))) return 0;
@@ -331,6 +327,18 @@ bool take(Side& d) {
 }
 
 }  // namespace
+
+void map_save_picture() {
+  setwrmode(COPY_PUT);
+  save_picture();
+  setwrmode(XOR_PUT);
+}
+
+void map_print() {
+  setwrmode(COPY_PUT);
+  print(0, 0, xmax, corMessage.y + corMessage.height - 1);
+  setwrmode(XOR_PUT);
+}
 
 bool axis_box_key(int cl, int ch, bool shift) {
   if (cl >= '1' && cl <= '9') {

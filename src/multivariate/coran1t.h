@@ -23,6 +23,12 @@ std::string group_label(const char* names, int i, int count);
 int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
             const char* cnames, int axis);
 
+// The maps of correspondence analysis draw in exclusive-or; these save the
+// picture (F12) and print the map with its message area (F9) in copy mode
+// and go back to exclusive-or.
+void map_save_picture();
+void map_print();
+
 // The selection box keys of the one-axis displays (the box of the plot
 // kit, drawn in exclusive-or): the digits 7, 1, 4, 6, 3, 9 and the
 // extended Left, Right, Ctrl+Left, Ctrl+Right, PgUp, PgDn, Home and End

@@ -16,6 +16,7 @@
 #include "database/ref.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
+#include "multivariate/coran1t.h"
 #include "multivariate/corran.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
@@ -748,9 +749,7 @@ int label_mode(Map& M, bool* closed) {
         f6(M);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case 65:  // F7
         if (M.matrix) break;
@@ -761,11 +760,7 @@ int label_mode(Map& M, bool* closed) {
       case 66:  // F8
         return leave(1);
       case 67:  // F9
-        if (prhead()) {
-          setwrmode(COPY_PUT);
-          print(0, 0, xmax, corMessage.y + corMessage.height - 1);
-          setwrmode(XOR_PUT);
-        }
+        if (prhead()) map_print();
         break;
       case 68:  // F10
         if (graph_yes_no(lex(question_entry(M)))) return leave(0);
@@ -887,9 +882,7 @@ int run_map(Map& M) {
         f6(M);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case 65:  // F7
         if (M.matrix) break;
@@ -902,9 +895,7 @@ int run_map(Map& M) {
         M.resume = false;
         break;
       case 67:  // F9
-        setwrmode(COPY_PUT);
-        print(0, 0, xmax, corMessage.y + corMessage.height - 1);
-        setwrmode(XOR_PUT);
+        map_print();
         break;
       case 68:  // F10
         if (graph_yes_no(lex(question_entry(M)))) {
