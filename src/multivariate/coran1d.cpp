@@ -513,20 +513,10 @@ int run(Display& D) {
       case 68:  // F10
         if (graph_yes_no(lex(518))) return 0;
         break;
-      case 59: {  // F1
-        closegraph();
-        const int h = help("15");
-        if (h == -3) warn1(lex(16), 3);
-        else if (h == -2) warn1(lex(36), 3);
-        else if (h < 0) warn1(lex(35), 3);
-        if (!reopen(D)) return -1;
-        break;
-      }
-      case 60:
-      case 61:
-        closegraph();
-        if (CH == 60) f2();
-        else oref();
+      case 59:  // F1
+      case 60:  // F2
+      case 61:  // F3
+        map_help_or_info(CH);
         if (!reopen(D)) return -1;
         break;
       default: break;

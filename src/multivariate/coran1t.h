@@ -29,6 +29,10 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
 void map_save_picture();
 void map_print();
 
+// F1 (help), F2 and F3 (the information screens) over a map: graphics
+// are closed and the screen shown; the caller opens the map again.
+void map_help_or_info(int ch);
+
 // The selection box keys of the one-axis displays (the box of the plot
 // kit, drawn in exclusive-or): the digits 7, 1, 4, 6, 3, 9 and the
 // extended Left, Right, Ctrl+Left, Ctrl+Right, PgUp, PgDn, Home and End

@@ -633,21 +633,6 @@ bool box_key(int cl, int ch, bool shift) {
   return false;
 }
 
-// F1, F2, F3 over a chart: graphics are closed and the screen shown.
-void help_or_info(int ch) {
-  closegraph();
-  if (ch == 59) {
-    const int h = help("15");
-    if (h == -3) warn1(lex(16), 3);
-    else if (h == -2) warn1(lex(36), 3);
-    else if (h < 0) warn1(lex(35), 3);
-  } else if (ch == 60) {
-    f2();
-  } else {
-    oref();
-  }
-}
-
 // F10 leaves the map only, so it asks whether to leave; Alt+X on the
 // table's map asks whether to quit the program, which it then does.
 int question_entry(const Map& M, bool alt_x = false) { return M.matrix && alt_x ? 52 : 518; }
@@ -768,7 +753,7 @@ int label_mode(Map& M, bool* closed) {
       case 59:
       case 60:
       case 61:
-        help_or_info(CH);
+        map_help_or_info(CH);
         *closed = true;
         M.flagf8 = true;
         return 1;
@@ -914,7 +899,7 @@ int run_map(Map& M) {
       case 59:
       case 60:
       case 61:
-        help_or_info(CH);
+        map_help_or_info(CH);
         if (!open_chart_graphics()) return -1;
         // The variables' information screen of the cursor mode clears the mask.
         if (!M.matrix && CH == 60) M.mask = 0;
