@@ -451,10 +451,7 @@ int run(Display& D) {
     for (int kind = 0; kind < 3; ++kind) out_info(D, kind);
     setwrmode(XOR_PUT);
     if (D.labels) mark_labels(D);
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     setwrmode(XOR_PUT);
     if (CL == 27) return 1;
     if (CL == 13) {

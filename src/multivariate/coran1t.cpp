@@ -258,10 +258,7 @@ int run(Display& D) {
       mark_labels(D.s[kRows]);
       mark_labels(D.s[kCols]);
     }
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     setwrmode(XOR_PUT);
     if (CL == 27) return 1;
     if (CL == 13) {
@@ -317,6 +314,13 @@ bool take(Side& d) {
 }
 
 }  // namespace
+
+bool map_read_key() {
+  const uint16_t key = pc::read_key();
+  CL = key & 0xFF;
+  CH = key >> 8;
+  return shift_down() != 0;
+}
 
 void map_help_or_info(int ch) {
   closegraph();

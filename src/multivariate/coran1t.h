@@ -29,6 +29,10 @@ int coran1t(const double* rowcoord, int rows, const char* rnames, const double* 
 void map_save_picture();
 void map_print();
 
+// The next key of a map into CL (character) and CH (scan code); true when
+// Shift is held with it.
+bool map_read_key();
+
 // F1 (help), F2 and F3 (the information screens) over a map: graphics
 // are closed and the screen shown; the caller opens the map again.
 void map_help_or_info(int ch);

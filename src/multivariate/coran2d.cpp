@@ -685,10 +685,7 @@ int label_mode(Map& M, bool* closed) {
       warn1(lex(16), 3);
       return leave(-2);
     }
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     setwrmode(XOR_PUT);
     if (CL == 27) return leave(1);
     if (CL == 13 || (CL == 0 && CH == 82)) {
@@ -850,10 +847,7 @@ int run_map(Map& M) {
     info_lines(M);
     sync_lines(M);
     setcursor(cursx, cursy, cursXsize, cursYsize);
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     delcursor();
     setwrmode(XOR_PUT);
     if (CL == 27) {
