@@ -25,6 +25,7 @@
 #include "tables/chart.h"
 #include "numerics/fit_progress.h"
 #include "tables/prttab.h"
+#include "tables/statpage.h"
 #include "tables/table.h"
 #include "ui/fit_screen.h"
 #include "ui/keys.h"
@@ -263,30 +264,16 @@ struct Shown {
 int statistics(const Model& m) {
   workarea_set();
   d_write(SCR, cut(lex(Lx::quasi_symmetry_model), 56).c_str(), 2, 24);
-  d_write(SCR, cut(lex(Lx::chi_square_test_heading), 78).c_str(), 6, 2);
-  for (int top : {5, 7}) {
-    frame(top, 1, top + 2, 15);
-    frame(top, 15, top + 2, 28);
-    frame(top, 28, top + 2, 43);
-    frame(top, 43, top + 2, 80);
-  }
-  char buf[100];
-  ftoa(m.x2, 8, buf);
-  d_write(SCR, buf, 8, 4);
-  ftoa(m.df, 8, buf);
-  d_write(SCR, buf, 8, 18);
-  if (m.df < 200000) {
-    // No probability exists at df <= 0.5: the field stays blank.
-    if (m.p != P_NOT_AVAILABLE) {
-      ftoa(m.p, 8, buf);
-      d_write(SCR, buf, 8, 31);
-      const Lx entry = m.p < 0.02 ? Lx::hypothesis_rejected : m.p < 0.1 ? Lx::doubtful_result : Lx::hypothesis_not_rejected;
-      d_write(SCR, cut(lex(entry), 34).c_str(), 8, 46);
-    }
-    if (m.small) changeAttribute(8, 8, 31, 0x60);
-  } else {
-    d_write(SCR, cut(lex(Lx::too_many_degrees_of_freedom), 34).c_str(), 8, 46);
-  }
+  StatisticsCells cells;
+  cells.x2 = m.x2;
+  cells.df = m.df;
+  cells.p = m.p;
+  cells.no_p = P_NOT_AVAILABLE;
+  // Small fitted values are marked only where a level is shown.
+  cells.small = m.small && m.df < 200000;
+  cells.heading_col = 2;
+  cells.heading_width = 78;
+  statistics_cells(cells);
   std::string status = std::string(lex(Lx::f5_menu)) + ", " + lex(Lx::esc_return);
   if (m.small && m.df < 200000) status += lex(Lx::small_expected_counts);
   online_help(status.c_str());

@@ -19,6 +19,7 @@
 #include "database/param.h"
 #include "interchange/csvout.h"
 #include "interchange/dataset.h"
+#include "interchange/export.h"
 #include "interchange/pickfile.h"
 #include "interchange/rstat.h"
 #include "platform/dos.h"
@@ -67,27 +68,13 @@ DataColumn column_of(int index) {
 }
 
 int export_data(int code) {
-  workarea_set();
-  if (NV == 0) {
-    warn(lex(Lx::not_enough_suitable_variables));
-    ifsmth(-1, "data");
-    return code;
-  }
-  online_help(lex(Lx::choose_variables_to_save_enter));
-  TrackedArray<char[9]> names(static_cast<size_t>(NV), "expdata", __LINE__);
-  if (!names) {
-    warn(lex(Lx::no_memory));
-    ifsmth(-1, "space");
-    return code;
-  }
-  const int k = catal(1, names.get(), 10000, 'g');
-  if (k <= 0) return k == 0 ? 0 : code;
+  std::vector<int> chosen;
+  const int chose = choose_export_variables(code, &chosen);
+  if (chose != -1) return chose;
   std::vector<DataColumn> cols;
   int objects = -1;
   bool any_category = false;
-  for (int i = 0; i < k; ++i) {
-    const int v = searchname(names[static_cast<size_t>(i)]);
-    if (v < 0) continue;
+  for (int v : chosen) {
     if (objects >= 0 && static_cast<int>(V[v]->nval) != objects) {
       warn(lex(Lx::variables_differ_in_number));
       return ifsmth(-1, " ") ? code : 0;

@@ -35,8 +35,8 @@ int after(int code) { return ifsmth(-1, " ") ? code : 0; }
 
 }  // namespace
 
-int export_() {
-  const int code = MET;
+int choose_export_variables(int code, std::vector<int>* chosen) {
+  chosen->clear();
   workarea_set();
   if (NV == 0) {
     warn(lex(Lx::not_enough_suitable_variables));
@@ -52,11 +52,18 @@ int export_() {
   }
   int k = catal(1, names.get(), 10000, 'g');
   if (k <= 0) return k == 0 ? 0 : code;
-  std::vector<int> idx;
   for (int i = 0; i < k; ++i) {
     int v = searchname(names[size_t(i)]);
-    if (v >= 0) idx.push_back(v);
+    if (v >= 0) chosen->push_back(v);
   }
+  return -1;
+}
+
+int export_() {
+  const int code = MET;
+  std::vector<int> idx;
+  const int chose = choose_export_variables(code, &idx);
+  if (chose != -1) return chose;
   if (idx.empty()) return code;
   const int objects = int(V[idx[0]]->nval);
   for (int v : idx)

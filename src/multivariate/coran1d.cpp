@@ -452,61 +452,21 @@ int run(Display& D) {
     for (int kind = 0; kind < 3; ++kind) out_info(D, kind);
     setwrmode(XOR_PUT);
     if (D.labels) mark_labels(D);
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     setwrmode(XOR_PUT);
     if (CL == key::kEsc) return 1;
     if (CL == key::kEnter) {
       if (D.labels && !enter_key(D)) return 1;
       continue;
     }
-    if (CL >= '1' && CL <= '9') {
-      switch (CL) {
-        case '7': draw_box(); box.w += box.x - 2; box.x = 2; draw_box(); break;
-        case '1': draw_box(); box.w = box.x2 - box.x - 2; draw_box(); break;
-        case '4': box_compr_x(); break;
-        case '6': box_grow_x(); break;
-        case '3': repeat(5, box_compr_x); break;
-        case '9': repeat(5, box_grow_x); break;
-        default: break;
-      }
-      continue;
-    }
+    if (axis_box_key(CL, CH, shift)) continue;
     if (CL != 0 && CL != 0xE0) continue;
     switch (CH) {
-      case key::kLeft: shift ? box_compr_x() : box_left(); break;
-      case key::kRight: shift ? box_grow_x() : box_right(); break;
-      case key::kCtrlLeft: repeat(3, box_left); break;
-      case key::kCtrlRight: repeat(3, box_right); break;
-      case key::kPgUp:
-        if (shift) repeat(3, box_grow_x);
-        else if (box.x + box.w + 2 < box.x2) { draw_box(); box.x += 2; draw_box(); }
-        break;
-      case key::kPgDn:
-        if (shift) repeat(3, box_compr_x);
-        else if (box.x - 2 > box.x1) { draw_box(); box.x -= 2; draw_box(); }
-        break;
-      case key::kHome:
-        draw_box();
-        if (shift) box.w += box.x - 2;
-        box.x = 2;
-        draw_box();
-        break;
-      case key::kEnd:
-        draw_box();
-        if (shift) box.w = box.x2 - box.x - 2;
-        else box.x = box.x2 - box.w - 2;
-        draw_box();
-        break;
       case key::kDel:  // Del
         if (D.labels) delete_in_box(D);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case key::kF4:  // F4: the histogram of the object groups
         if (!D.k[kObj].present) break;
@@ -546,27 +506,15 @@ int run(Display& D) {
         if (!reopen(D)) return -1;
         break;
       case key::kF9:  // F9
-        setwrmode(COPY_PUT);
-        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
-        setwrmode(XOR_PUT);
+        map_print();
         break;
       case key::kF10:  // F10
         if (graph_yes_no(lex(Lx::do_you_want_to_leave))) return 0;
         break;
-      case key::kF1: {  // F1
-        closegraph();
-        const int h = help("15");
-        if (h == -3) warn1(lex(Lx::no_memory), 3);
-        else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
-        else if (h < 0) warn1(lex(Lx::help_is_not_available), 3);
-        if (!reopen(D)) return -1;
-        break;
-      }
-      case key::kF2:
-      case key::kF3:
-        closegraph();
-        if (CH == key::kF2) f2();
-        else oref();
+      case key::kF1:  // F1
+      case key::kF2:  // F2
+      case key::kF3:  // F3
+        map_help_or_info(CH);
         if (!reopen(D)) return -1;
         break;
       default: break;

@@ -23,6 +23,28 @@ std::string group_label(const char* names, int i, int count);
 int coran1t(const double* rowcoord, int rows, const char* rnames, const double* colcoord, int cols,
             const char* cnames, int axis);
 
+// The maps of correspondence analysis draw in exclusive-or; these save the
+// picture (F12) and print the map with its message area (F9) in copy mode
+// and go back to exclusive-or.
+void map_save_picture();
+void map_print();
+
+// The next key of a map into CL (character) and CH (scan code); true when
+// Shift is held with it.
+bool map_read_key();
+
+// F1 (help), F2 and F3 (the information screens) over a map: graphics
+// are closed and the screen shown; the caller opens the map again.
+void map_help_or_info(int ch);
+
+// The selection box keys of the one-axis displays (the box of the plot
+// kit, drawn in exclusive-or): the digits 7, 1, 4, 6, 3, 9 and the
+// extended Left, Right, Ctrl+Left, Ctrl+Right, PgUp, PgDn, Home and End
+// move it, or resize it with Shift. cl, ch: the key's character and scan
+// code. true when the key was taken (any digit 1-9 is), false when the
+// display handles it itself.
+bool axis_box_key(int cl, int ch, bool shift);
+
 // The label mover of the one-axis displays: the label (text, centred on
 // *lx, with its leader from the point (px, py)), drawn at (*lx, *ly) in
 // exclusive-or, moves with the keyboard within the screen; Enter or Ins

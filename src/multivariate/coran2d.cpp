@@ -16,6 +16,7 @@
 #include "database/ref.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
+#include "multivariate/coran1t.h"
 #include "multivariate/corran.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"
@@ -633,21 +634,6 @@ bool box_key(int cl, int ch, bool shift) {
   return false;
 }
 
-// F1, F2, F3 over a chart: graphics are closed and the screen shown.
-void help_or_info(int ch) {
-  closegraph();
-  if (ch == key::kF1) {
-    const int h = help("15");
-    if (h == -3) warn1(lex(Lx::no_memory), 3);
-    else if (h == -2) warn1(lex(Lx::help_topic_not_found), 3);
-    else if (h < 0) warn1(lex(Lx::help_is_not_available), 3);
-  } else if (ch == key::kF2) {
-    f2();
-  } else {
-    oref();
-  }
-}
-
 // F10 leaves the map only, so it asks whether to leave; Alt+X on the
 // table's map asks whether to quit the program, which it then does.
 Lx question_entry(const Map& M, bool alt_x = false) {
@@ -702,10 +688,7 @@ int label_mode(Map& M, bool* closed) {
       warn1(lex(Lx::no_memory), 3);
       return leave(-2);
     }
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     setwrmode(XOR_PUT);
     if (CL == key::kEsc) return leave(1);
     if (CL == key::kEnter || (CL == 0 && CH == key::kIns)) {
@@ -751,9 +734,7 @@ int label_mode(Map& M, bool* closed) {
         f6(M);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case key::kF7:  // F7
         if (M.matrix) break;
@@ -764,11 +745,7 @@ int label_mode(Map& M, bool* closed) {
       case key::kF8:  // F8
         return leave(1);
       case key::kF9:  // F9
-        if (prhead()) {
-          setwrmode(COPY_PUT);
-          print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
-          setwrmode(XOR_PUT);
-        }
+        if (prhead()) map_print();
         break;
       case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) return leave(0);
@@ -776,7 +753,7 @@ int label_mode(Map& M, bool* closed) {
       case key::kF1:
       case key::kF2:
       case key::kF3:
-        help_or_info(CH);
+        map_help_or_info(CH);
         *closed = true;
         M.flagf8 = true;
         return 1;
@@ -873,10 +850,7 @@ int run_map(Map& M) {
     info_lines(M);
     sync_lines(M);
     setcursor(cursx, cursy, cursXsize, cursYsize);
-    const uint16_t key = pc::read_key();
-    CL = key & 0xFF;
-    CH = key >> 8;
-    const bool shift = shift_down() != 0;
+    const bool shift = map_read_key();
     delcursor();
     setwrmode(XOR_PUT);
     if (CL == key::kEsc) {
@@ -890,9 +864,7 @@ int run_map(Map& M) {
         f6(M);
         break;
       case kSavePictureScan:  // F12
-        setwrmode(COPY_PUT);
-        save_picture();
-        setwrmode(XOR_PUT);
+        map_save_picture();
         break;
       case key::kF7:  // F7
         if (M.matrix) break;
@@ -905,9 +877,7 @@ int run_map(Map& M) {
         M.resume = false;
         break;
       case key::kF9:  // F9
-        setwrmode(COPY_PUT);
-        print(0, 0, graph::xmax, corMessage.y + corMessage.height - 1);
-        setwrmode(XOR_PUT);
+        map_print();
         break;
       case key::kF10:  // F10
         if (graph_yes_no(lex(question_entry(M)))) {
@@ -926,7 +896,7 @@ int run_map(Map& M) {
       case key::kF1:
       case key::kF2:
       case key::kF3:
-        help_or_info(CH);
+        map_help_or_info(CH);
         if (!open_chart_graphics()) return -1;
         // The variables' information screen of the cursor mode clears the mask.
         if (!M.matrix && CH == key::kF2) M.mask = 0;
