@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "analyses/bicont.h"
@@ -505,7 +506,8 @@ int choose_table(int cmd, int* row, int* col, int* nr, int* nc) {
     first = false;
     if (k == 0) return 0;
     if (k < 0 && k != -2) return -1;
-    int entry = 0;
+    // The refusal, or none when the table can be tested.
+    std::optional<Lx> entry;
     if (k == -2) {
       if (!IND5 || !MATR) return -1;
       MTR = 1;
@@ -515,17 +517,17 @@ int choose_table(int cmd, int* row, int* col, int* nr, int* nc) {
       *row = searchname(names[0]);
       *col = searchname(names[1]);
       if (*row < 0 || *col < 0) return -1;
-      if (V[*row]->nval != V[*col]->nval) entry = 80;
+      if (V[*row]->nval != V[*col]->nval) entry = Lx::variables_differ_in_number;
     }
     if (!entry) {
       table_dims(*row, *col, MTR, nr, nc);
-      if (*nr < 2 || *nc < 2) entry = 9;
-      else if (cmd != Cmd::test_independence && *nr != *nc) entry = 203;
-      else if (cmd == Cmd::test_quasi_symmetry && *nr < 3) entry = 300;
+      if (*nr < 2 || *nc < 2) entry = Lx::only_one_category_in_variable;
+      else if (cmd != Cmd::test_independence && *nr != *nc) entry = Lx::numbers_of_categories_differ;
+      else if (cmd == Cmd::test_quasi_symmetry && *nr < 3) entry = Lx::quasi_symmetry_needs_2x2;
     }
     if (!entry) return 1;
     MTR = 0;
-    warn(lex(entry));
+    warn(lex(*entry));
     if (ifsmth(-1, " ") == 0 && !IND4) return 0;
     // With fewer than two category variables there is nothing else to pick.
     if (nql() < 2) return -1;

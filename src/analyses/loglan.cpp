@@ -241,19 +241,19 @@ class FitPane : public LlaFitProgress {
   void configuration(int pass, uint16_t mask) override {
     char label[32], letters[9];
     std::snprintf(label, sizeof label, "%2d %s", pass % 100, str_conf(m_, mask, letters, 8));
-    write(4, after(571), label);
+    write(4, after(Lx::pass), label);
   }
   bool stop_requested() override { return stopit() != 0; }
-  void chi_square(double x2) override { number(5, 573, x2); }
-  void degrees(long df) override { number(6, 572, static_cast<double>(df)); }
+  void chi_square(double x2) override { number(5, Lx::chi_square, x2); }
+  void degrees(long df) override { number(6, Lx::degrees_of_freedom, static_cast<double>(df)); }
 
  private:
   TextWindow* w_;
   int m_;
   void write(int row, int col, const char* text) { fast_write_window(w_, row, col, 0, text); }
   // Column just after a label written at column 2.
-  static int after(int label) { return 3 + static_cast<int>(std::strlen(lex(label))); }
-  void number(int row, int label, double x) {
+  static int after(Lx label) { return 3 + static_cast<int>(std::strlen(lex(label))); }
+  void number(int row, Lx label, double x) {
     char num[16];
     write(row, after(label), a1_double_to_str(x, num, 8));
   }

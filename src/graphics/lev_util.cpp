@@ -591,17 +591,17 @@ bool marker_direction(int cl, int ch, int& sx, int& sy, bool& digit) {
 
 // The help bar of the mover, or of the label mode it returns to (which
 // saves the picture, so its bar names that key as when the mode began).
-void help_text(int entry) {
+void help_text(Lx entry) {
   clear_help_area();
   KeepState keep;
   setwrmode(0);
-  outHelp(CENTER_TEXT, entry == 632 ? help_with_save(lex(entry), helpline_chars()).c_str() : lex(entry));
+  outHelp(CENTER_TEXT, entry == Lx::enter_move_label_del_delete ? help_with_save(lex(entry), helpline_chars()).c_str() : lex(entry));
 }
 
 }  // namespace
 
 int move_marker(int x, int y, const char* text, int colour) {
-  help_text(633);
+  help_text(Lx::arrows_move_label_enter_place);
   int cx = x, cy = y;
   PointNode* node = nullptr;
   int kx = x, ky = y;
@@ -643,12 +643,12 @@ int move_marker(int x, int y, const char* text, int colour) {
         rc = add_point_to_list(cx, cy, x, y, &tail_shift);
       }
       draw_at(cx, cy, rc == 1);
-      help_text(632);
+      help_text(Lx::enter_move_label_del_delete);
       return rc;
     }
     if (CL == key::kEsc) {  // Esc: back where it was
       draw_at(startx, starty, true);
-      help_text(632);
+      help_text(Lx::enter_move_label_del_delete);
       return 1;
     }
     if (CL == 0 && CH == key::kF10) {  // F10: leave the chart?
