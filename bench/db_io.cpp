@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common1.h"
 #include "database/delvar.h"
 #include "database/globals.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "numerics/distr.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "database/param.h"
 #include "numerics/distr.h"

@@ -12,7 +12,7 @@
 #include "analyses/llad.h"
 #include "analyses/workconf.h"
 #include "base/command_codes.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/globals.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/command_codes.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/globals.h"

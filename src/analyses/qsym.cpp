@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analyses/hypot.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "numerics/fit_progress.h"

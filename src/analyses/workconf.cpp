@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "tables/table.h"

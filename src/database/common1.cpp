@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "shell/globals.h"
 #include "ui/messages.h"

@@ -18,7 +18,7 @@
 #include <new>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/delvar.h"
 #include "database/globals.h"
 #include "database/varfile.h"

@@ -14,7 +14,7 @@
 #include <strings.h>
 
 #include "base/command_codes.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common1.h"
 #include "database/param.h"
 #include "platform/dos.h"

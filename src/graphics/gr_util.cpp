@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "platform/dos.h"

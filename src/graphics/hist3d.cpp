@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
 #include "graphics/tavopoly.h"

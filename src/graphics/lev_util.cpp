@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"
 #include "platform/keyboard.h"

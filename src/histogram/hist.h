@@ -3,7 +3,7 @@
 // normal curve with its test, the drawing, the key loop and the new
 // variable made from the shown grouping.
 #pragma once
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 constexpr int kHistMaxClasses = 24;
 constexpr int kHistMinClasses = 2;

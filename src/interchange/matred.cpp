@@ -3,7 +3,7 @@
 // that ended it.
 #include "interchange/matred.h"
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common6.h"
 #include "database/globals.h"
 #include "interchange/sme.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common6.h"
 #include "database/globals.h"
 #include "database/varfile.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common1.h"
 #include "database/common5.h"
 #include "interchange/se_supp.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/globals.h"
 #include "database/ref.h"

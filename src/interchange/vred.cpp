@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/command_codes.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/command_codes.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "multivariate/coran1t.h"
 #include "multivariate/coran2d.h"

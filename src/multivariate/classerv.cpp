@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common4.h"
 #include "database/globals.h"
 #include "database/param.h"

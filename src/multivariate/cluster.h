@@ -1,7 +1,7 @@
 // cluster: command 51, cluster analysis of the objects on continuous
 // variables by nearest-centre iterations from centres the user picks.
 #pragma once
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 // The working data of one analysis: q values per object (row-major),
 // whether each object takes part, and the variables' indices.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "database/ref.h"
 #include "graphics/graph.h"

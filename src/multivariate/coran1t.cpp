@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/ref.h"
 #include "database/globals.h"
 #include "graphics/graph.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "database/ref.h"
 #include "graphics/graph.h"

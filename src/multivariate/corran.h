@@ -3,7 +3,7 @@
 // multiple form the Burt matrix of three or more variables; the principal
 // inertias come from a power method with deflation.
 #pragma once
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 // State of the last analysis, read by the maps while they run.
 extern int ordin;      // 1 simple form, 0 multiple form

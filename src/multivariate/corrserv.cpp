@@ -10,7 +10,7 @@
 #include <new>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 void tri_starts(int n, long* start) {
   start[0] = 0;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 // Lift criterion: over the candidates, the predictor and category whose
 // share of target category tcat (within the objects that satisfy the k

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/catal.h"
 #include "database/common1.h"
 #include "database/common5.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"

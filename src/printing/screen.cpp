@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
 

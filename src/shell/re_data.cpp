@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/cga.h"
 #include "platform/dos.h"
 #include "platform/video.h"

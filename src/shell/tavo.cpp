@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/varfile.h"
 #include "database/common5.h"
 #include "database/globals.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/hist3d.h"
 #include "graphics/tavopoly.h"
 #include "platform/video.h"

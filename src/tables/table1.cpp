@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common1.h"
 #include "database/globals.h"
 #include "database/param.h"

@@ -12,7 +12,7 @@
 #include "base/command_state.h"
 #include "base/key_state.h"
 #include "base/lexicon.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/codepage.h"
 #include "platform/dos.h"
 #include "platform/video.h"

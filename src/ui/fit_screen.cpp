@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/globals.h"
+#include "base/key_state.h"
+#include "base/lexicon.h"
+#include "base/screen_state.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 namespace {
 

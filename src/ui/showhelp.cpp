@@ -12,7 +12,7 @@
 #include "base/lexicon.h"
 #include "base/paths.h"
 #include "base/screen_state.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/dos.h"
 #include "platform/video.h"
 #include "tables/tprint.h"

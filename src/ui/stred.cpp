@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/lexicon.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "ui/keys.h"
 #include "ui/messages.h"
 #include "ui/screen.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "base/screen_state.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/video.h"
 #include "ui/screen.h"
 

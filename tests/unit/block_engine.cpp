@@ -7,7 +7,7 @@
 
 #include "analyses/blockrev.h"
 #include "analyses/quasiblk.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "tables/table.h"
 #include "tables_fixture.h"

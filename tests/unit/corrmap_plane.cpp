@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common1.h"
 #include "database/delvar.h"
 #include "database/globals.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/env.h"
 #include "graphics/graph.h"
 #include "platform/bgi/graphics.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "graphics/hist3d.h"
 #include "platform/bgi/graphics.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common5.h"
 #include "histogram/hist.h"
 #include "tables_fixture.h"

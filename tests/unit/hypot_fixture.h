@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/common5.h"
 #include "database/globals.h"
 #include "support/table_command.h"

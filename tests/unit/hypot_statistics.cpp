@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "analyses/hypot.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 #include "platform/video.h"
 #include "shell/globals.h"

@@ -9,7 +9,7 @@
 
 #include "analyses/fitting1.h"
 #include "analyses/llad.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "tables_fixture.h"
 
 namespace lltest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "hypot_fixture.h"
 #include "shell/commands.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
 #include "platform/bgi/graphics.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/bgi/graphics.h"
 #include "platform/env.h"
 #include "platform/keyboard.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/bgi/graphics.h"
 #include "platform/video.h"
 #include "printing/screen.h"

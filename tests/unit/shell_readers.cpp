@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/bgi/bgi_internal.h"
 #include "platform/cga.h"
 #include "platform/video.h"

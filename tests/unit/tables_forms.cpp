@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analyses/bicont.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/video.h"
 #include "tables/table.h"
 #include "tables_fixture.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "platform/frontend.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"

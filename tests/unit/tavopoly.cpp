@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "graphics/graph.h"
 #include "graphics/lev_util.h"
 #include "graphics/tavopoly.h"

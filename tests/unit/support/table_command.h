@@ -9,7 +9,7 @@
 
 #include "../tables_fixture.h"
 #include "../ui_fixture.h"
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 #include "database/globals.h"
 
 namespace tablecmd {

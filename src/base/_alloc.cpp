@@ -1,6 +1,6 @@
 // Tracking allocator: a header in front of every block records the module
 // and line of the request; refusals can be injected for tests.
-#include "database/_alloc.h"
+#include "base/_alloc.h"
 
 #include <cstdint>
 #include <cstdlib>
