@@ -2,6 +2,9 @@
 // significant pair first; even rows in the bank at 0, odd rows at 0x2000.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "platform/bgi/graphics.h"
 
 namespace pc {
 
@@ -23,5 +26,8 @@ inline void set_cga_pixel(uint8_t* mem, int x, int y, int colour) {
 // Text in the 8x8 characters of the graphics library: each character cell
 // from (x, y) on is drawn in `colour` on colour 0; clipped to the screen.
 void cga_text(uint8_t* mem, int x, int y, const char* text, int colour);
+// The texts cga_text wrote since the last mode set, so that a front end
+// whose pixels are too coarse for 8x8 characters can show them as text.
+const std::vector<BgiText>& cga_text_layer();
 
 }  // namespace pc

@@ -46,6 +46,12 @@ Video& vid() {
 
 bool text_mode_number(int mode) { return mode == 0 || mode == 1 || mode == 2 || mode == 3 || mode == 7; }
 
+// What cga_text wrote since the last mode set.
+std::vector<BgiText>& cga_texts() {
+  static std::vector<BgiText> texts;
+  return texts;
+}
+
 }  // namespace
 
 const uint32_t kCgaPalette[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
@@ -65,6 +71,7 @@ void set_video_mode(int mode) {
   // As the BIOS does, a mode set clears the video memory and homes the cursor.
   v.clear_page();
   if (mode == 4) std::memset(v.cga, 0, sizeof v.cga);
+  cga_texts().clear();
   v.cur_row = v.cur_col = 0;
   v.normal_shape();
   ++v.generation;
@@ -74,7 +81,11 @@ bool is_text_mode() { return text_mode_number(vid().mode); }
 
 uint8_t* cga_memory() { return vid().cga; }
 
+const std::vector<BgiText>& cga_text_layer() { return cga_texts(); }
+
 void cga_text(uint8_t* mem, int x, int y, const char* text, int colour) {
+  const int n = static_cast<int>(std::strlen(text));
+  if (n > 0) cga_texts().push_back(BgiText{text, x, y, x + 8 * n - 1, y + 7, CENTER_TEXT, colour & 3, false});
   for (; *text; ++text, x += 8) {
     const unsigned char* glyph = bgi::font8x8[static_cast<unsigned char>(*text)];
     for (int r = 0; r < 8; ++r)

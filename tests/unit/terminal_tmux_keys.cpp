@@ -105,6 +105,16 @@ TEST_F(TmuxKeys, KeysSentTogetherAreAllUsed) {
   EXPECT_EQ(row(7), "                         \u2502 Rows:                     \u2502") << pane();
 }
 
+// The title picture's line that says how to go on is 8 x 8 pixels, too
+// small for half blocks: it shows as characters on its row.
+TEST_F(TmuxKeys, TitlePictureSaysPressAnyKeyAsText) {
+  start(tavo_command());
+  ASSERT_TRUE(wait_for("Press any key")) << pane();
+  EXPECT_NE(row(24).find("\u2580Press any key\u2580"), std::string::npos) << pane();
+  keys("Enter");
+  ASSERT_TRUE(wait_for("Settings")) << pane();
+}
+
 TEST_F(TmuxKeys, PasteIsTypedIntoTheField) {
   start(tavo_command());
   ASSERT_TRUE(wait_for("\u2580")) << pane();

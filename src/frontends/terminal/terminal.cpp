@@ -288,8 +288,9 @@ void TerminalFrontEnd::compose_characters(const uint8_t* idx, int w, int h, cons
   }
   const bool truecolor = pc::env().truecolor;
   // The graphics library's text is shown as characters.
-  static const std::vector<BgiText> kNone;
-  const std::vector<BgiText>& texts = cga ? kNone : bgi_text_layer(&hidden_);
+  // The start-up picture's texts are 8x8 characters: too small for half
+  // blocks, so they are shown as characters too.
+  const std::vector<BgiText>& texts = cga ? pc::cga_text_layer() : bgi_text_layer(&hidden_);
   if (cga) hidden_.clear();
   // The start-up picture reads best in half blocks, unless Braille is asked.
   const bool blocks = pictures_ == Pictures::kBlocks || (cga && pc::env().termgfx != "braille");
