@@ -518,27 +518,24 @@ int bicont_display() {
     const int answer = no_yes(lex(Lx::keep_table_as_ready_made_table));
     if (answer == key::kEsc) continue;
     if (answer == 1) {
-      char* rn = nullptr;
-      char* cn = nullptr;
+      TrackedArray<char> rn, cn;
       if (!MTR) {
-        rn = static_cast<char*>(_calloc(nr, 13, "bicont", __LINE__));
-        cn = static_cast<char*>(_calloc(nc, 13, "bicont", __LINE__));
+        rn = TrackedArray<char>(static_cast<size_t>(nr) * 13, "bicont", __LINE__);
+        cn = TrackedArray<char>(static_cast<size_t>(nc) * 13, "bicont", __LINE__);
       }
       if (!MTR && (!rn || !cn)) {
-        if (rn) _free(rn, "bicont", __LINE__);
-        if (cn) _free(cn, "bicont", __LINE__);
         warn(lex(Lx::no_memory));
         ifsmth(-1, "space");
       } else {
         if (MATR) _free(MATR, "bicont", __LINE__);
         MATR = a.t.release();
         if (!MTR) {
-          std::memcpy(rn, V[row]->U.Q.cnm, static_cast<size_t>(nr) * 13);
-          std::memcpy(cn, V[col]->U.Q.cnm, static_cast<size_t>(nc) * 13);
+          std::memcpy(rn.get(), V[row]->U.Q.cnm, static_cast<size_t>(nr) * 13);
+          std::memcpy(cn.get(), V[col]->U.Q.cnm, static_cast<size_t>(nc) * 13);
           if (RNAMES) _free(RNAMES, "bicont", __LINE__);
           if (CNAMES) _free(CNAMES, "bicont", __LINE__);
-          RNAMES = rn;
-          CNAMES = cn;
+          RNAMES = rn.release();
+          CNAMES = cn.release();
         }
         ROWS = nr;
         COLUMNS = nc;

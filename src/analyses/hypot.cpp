@@ -466,27 +466,27 @@ int hypot_output(const Result& r, bool* shown) {
 // The observed counts become the ready-made table.
 void keep_table(const Result& r) {
   const long cells = static_cast<long>(r.nr) * r.nc;
-  double* m = static_cast<double*>(_calloc(cells, sizeof(double), "hypot", __LINE__));
-  char* rn = MTR ? nullptr : static_cast<char*>(_calloc(r.nr, 13, "hypot", __LINE__));
-  char* cn = MTR ? nullptr : static_cast<char*>(_calloc(r.nc, 13, "hypot", __LINE__));
+  TrackedArray<double> m(static_cast<size_t>(cells), "hypot", __LINE__);
+  TrackedArray<char> rn, cn;
+  if (!MTR) {
+    rn = TrackedArray<char>(static_cast<size_t>(r.nr) * 13, "hypot", __LINE__);
+    cn = TrackedArray<char>(static_cast<size_t>(r.nc) * 13, "hypot", __LINE__);
+  }
   if (!m || (!MTR && (!rn || !cn))) {
-    if (m) _free(m, "hypot", __LINE__);
-    if (rn) _free(rn, "hypot", __LINE__);
-    if (cn) _free(cn, "hypot", __LINE__);
     warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
-  std::copy(r.counts, r.counts + cells, m);
+  std::copy(r.counts, r.counts + cells, m.get());
   if (MATR) _free(MATR, "hypot", __LINE__);
-  MATR = m;
+  MATR = m.release();
   if (!MTR) {
-    std::memcpy(rn, V[r.row]->U.Q.cnm, static_cast<size_t>(r.nr) * 13);
-    std::memcpy(cn, V[r.col]->U.Q.cnm, static_cast<size_t>(r.nc) * 13);
+    std::memcpy(rn.get(), V[r.row]->U.Q.cnm, static_cast<size_t>(r.nr) * 13);
+    std::memcpy(cn.get(), V[r.col]->U.Q.cnm, static_cast<size_t>(r.nc) * 13);
     if (RNAMES) _free(RNAMES, "hypot", __LINE__);
     if (CNAMES) _free(CNAMES, "hypot", __LINE__);
-    RNAMES = rn;
-    CNAMES = cn;
+    RNAMES = rn.release();
+    CNAMES = cn.release();
   }
   ROWS = r.nr;
   COLUMNS = r.nc;

@@ -117,19 +117,18 @@ int logmul() {
   if (s != 1) return s == 0 ? 0 : kCommand;
   VARREF* v = V[NV];
   const std::string note = std::string(lex(Lx::combination_of)) + va->name + lex(Lx::and_quoted) + vb->name + "\"";
-  char* inf = static_cast<char*>(_malloc(note.size() + 1, "logmul", __LINE__));
-  int* data = static_cast<int*>(_calloc(static_cast<size_t>(nobj > 0 ? nobj : 1), sizeof(int), "logmul", __LINE__));
+  TrackedArray<char> inf(note.size() + 1, "logmul", __LINE__);
+  TrackedArray<int> data(static_cast<size_t>(nobj > 0 ? nobj : 1), "logmul", __LINE__);
   if (!inf || !data) {
-    if (inf) _free(inf, "logmul", __LINE__);
-    if (data) _free(data, "logmul", __LINE__);
     discard_new();
     warn(lex(Lx::no_memory));
     return ifsmth(-1, "space") == 0 && !IND4 ? 0 : kCommand;
   }
-  std::memcpy(inf, note.c_str(), note.size() + 1);
+  std::memcpy(inf.get(), note.c_str(), note.size() + 1);
   _free(v->inf, "logmul", __LINE__);
-  v->inf = inf;
-  v->U.Q.ptr = data;
+  v->inf = inf.release();
+  int* const cells = data.release();
+  v->U.Q.ptr = cells;
   SavedRect box(6, 19, 8, 61);
   set_window_attr(6, 19, 8, 61, kAttr & 0x0F, kAttr >> 4, 0);
   clear_text_window(SCR, 6, 19, 8, 61);
@@ -156,11 +155,11 @@ int logmul() {
   for (int obj = 0; obj < nobj; ++obj) {
     const int x = cat_value(a, obj), y = cat_value(b, obj);
     if (x == IMISVAL || y == IMISVAL) {
-      data[obj] = IMISVAL;
+      cells[obj] = IMISVAL;
       ++v->nmis;
       continue;
     }
-    data[obj] = x * k2 + y;
+    cells[obj] = x * k2 + y;
     v->U.Q.freq[x * k2 + y] += 1;
     ++present;
   }

@@ -165,23 +165,21 @@ int two_way(int row, int col) {
 
 // Hand a k x k matrix and its labels over as the ready-made table.
 bool keep_matrix(TrackedArray<double>& m, int k, const char* labels) {
-  char* rn = static_cast<char*>(_calloc(k, 13, "mes_ass", __LINE__));
-  char* cn = static_cast<char*>(_calloc(k, 13, "mes_ass", __LINE__));
+  TrackedArray<char> rn(static_cast<size_t>(k) * 13, "mes_ass", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(k) * 13, "mes_ass", __LINE__);
   if (!rn || !cn) {
-    if (rn) _free(rn, "mes_ass", __LINE__);
-    if (cn) _free(cn, "mes_ass", __LINE__);
     warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return false;
   }
-  std::memcpy(rn, labels, 13 * k);
-  std::memcpy(cn, labels, 13 * k);
+  std::memcpy(rn.get(), labels, 13 * k);
+  std::memcpy(cn.get(), labels, 13 * k);
   if (MATR) _free(MATR, "mes_ass", __LINE__);
   if (RNAMES) _free(RNAMES, "mes_ass", __LINE__);
   if (CNAMES) _free(CNAMES, "mes_ass", __LINE__);
   MATR = m.release();
-  RNAMES = rn;
-  CNAMES = cn;
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = COLUMNS = k;
   IND5 = 1;
   return true;

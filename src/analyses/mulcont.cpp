@@ -40,26 +40,23 @@ void centre(int row, const std::string& text) {
 // The layer's counts become the ready-made table.
 void keep_table(const double* t, int row, int col, int nr, int nc) {
   const long cells = static_cast<long>(nr) * nc;
-  double* m = static_cast<double*>(_calloc(cells, sizeof(double), "mulcont", __LINE__));
-  char* rn = static_cast<char*>(_calloc(nr, 13, "mulcont", __LINE__));
-  char* cn = static_cast<char*>(_calloc(nc, 13, "mulcont", __LINE__));
+  TrackedArray<double> m(static_cast<size_t>(cells), "mulcont", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(nr) * 13, "mulcont", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(nc) * 13, "mulcont", __LINE__);
   if (!m || !rn || !cn) {
-    if (m) _free(m, "mulcont", __LINE__);
-    if (rn) _free(rn, "mulcont", __LINE__);
-    if (cn) _free(cn, "mulcont", __LINE__);
     warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
-  std::copy(t, t + cells, m);
-  std::memcpy(rn, V[row]->U.Q.cnm, static_cast<size_t>(nr) * 13);
-  std::memcpy(cn, V[col]->U.Q.cnm, static_cast<size_t>(nc) * 13);
+  std::copy(t, t + cells, m.get());
+  std::memcpy(rn.get(), V[row]->U.Q.cnm, static_cast<size_t>(nr) * 13);
+  std::memcpy(cn.get(), V[col]->U.Q.cnm, static_cast<size_t>(nc) * 13);
   if (MATR) _free(MATR, "mulcont", __LINE__);
   if (RNAMES) _free(RNAMES, "mulcont", __LINE__);
   if (CNAMES) _free(CNAMES, "mulcont", __LINE__);
-  MATR = m;
-  RNAMES = rn;
-  CNAMES = cn;
+  MATR = m.release();
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = nr;
   COLUMNS = nc;
   IND5 = 1;

@@ -401,26 +401,23 @@ int view(const Model& m, int item, Shown* shown, int* layout, int* decimals, boo
 // The table on screen becomes the ready-made table.
 void keep_table(const Model& m, const Shown& shown, const char* rlabels, const char* clabels) {
   const long cells = static_cast<long>(shown.nr) * shown.nc;
-  double* t = static_cast<double*>(_calloc(cells, sizeof(double), "qsym", __LINE__));
-  char* rn = static_cast<char*>(_calloc(shown.nr, 13, "qsym", __LINE__));
-  char* cn = static_cast<char*>(_calloc(shown.nc, 13, "qsym", __LINE__));
+  TrackedArray<double> t(static_cast<size_t>(cells), "qsym", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(shown.nr) * 13, "qsym", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(shown.nc) * 13, "qsym", __LINE__);
   if (!t || !rn || !cn) {
-    if (t) _free(t, "qsym", __LINE__);
-    if (rn) _free(rn, "qsym", __LINE__);
-    if (cn) _free(cn, "qsym", __LINE__);
     warn(lex(Lx::no_memory));
     ifsmth(-1, "space");
     return;
   }
-  std::copy(m.table, m.table + cells, t);
-  std::memcpy(rn, rlabels, static_cast<size_t>(shown.nr) * 13);
-  std::memcpy(cn, clabels, static_cast<size_t>(shown.nc) * 13);
+  std::copy(m.table, m.table + cells, t.get());
+  std::memcpy(rn.get(), rlabels, static_cast<size_t>(shown.nr) * 13);
+  std::memcpy(cn.get(), clabels, static_cast<size_t>(shown.nc) * 13);
   if (MATR) _free(MATR, "qsym", __LINE__);
   if (RNAMES) _free(RNAMES, "qsym", __LINE__);
   if (CNAMES) _free(CNAMES, "qsym", __LINE__);
-  MATR = t;
-  RNAMES = rn;
-  CNAMES = cn;
+  MATR = t.release();
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = shown.nr;
   COLUMNS = shown.nc;
   IND5 = 1;

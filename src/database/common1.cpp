@@ -39,17 +39,18 @@ int sinit(int k) {
     return after_warning();
   }
   if (k < 0 || k > kMaxCats) k = kMaxCats;
-  auto* v = static_cast<VARREF*>(_calloc(1, sizeof(VARREF), "common1", 428));
-  if (!v) {
+  TrackedArray<VARREF> made(1, "common1", 428);
+  if (!made) {
     warn(lex(Lx::no_memory));
     return after_warning();
   }
-  v->inf = static_cast<char*>(_calloc(2, 1, "common1", 435));
-  if (!v->inf) {
-    _free(v, "common1", 428);
+  TrackedArray<char> inf(2, "common1", 435);
+  if (!inf) {
+    made.reset();
     warn(lex(Lx::no_memory));
     return after_warning();
   }
+  VARREF* v = made.get();
   free_vname(v->name);
   v->nmis = 0;
   if (k == 0) {
@@ -59,25 +60,29 @@ int sinit(int k) {
   } else {
     std::strcpy(v->scale, "nom");
     std::snprintf(v->miss, sizeof v->miss, "%d", IMISVAL);
-    v->U.Q.freq = static_cast<double*>(_calloc(static_cast<size_t>(k), sizeof(double), "common1", 469));
-    v->U.Q.z = static_cast<int*>(_calloc(static_cast<size_t>(k), sizeof(int), "common1", 470));
-    v->U.Q.cnm = static_cast<char*>(_calloc(static_cast<size_t>(k), 13, "common1", 471));
-    if (!v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
-      _free(v->U.Q.freq, "common1", 469);
-      _free(v->U.Q.z, "common1", 470);
-      _free(v->U.Q.cnm, "common1", 471);
-      _free(v->inf, "common1", 435);
-      _free(v, "common1", 428);
+    TrackedArray<double> freq(static_cast<size_t>(k), "common1", 469);
+    TrackedArray<int> z(static_cast<size_t>(k), "common1", 470);
+    TrackedArray<char> cnm(static_cast<size_t>(k) * 13, "common1", 471);
+    if (!freq || !z || !cnm) {
+      freq.reset();
+      z.reset();
+      cnm.reset();
+      inf.reset();
+      made.reset();
       warn(lex(Lx::no_memory));
       return after_warning();
     }
+    v->U.Q.freq = freq.release();
+    v->U.Q.z = z.release();
+    v->U.Q.cnm = cnm.release();
     for (int i = 0; i < k; ++i) std::snprintf(v->U.Q.cnm + 13 * i, 13, "M%d", i + 1);
     v->U.Q.grd = k;
     std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
     std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
     v->U.Q.ptr = nullptr;
   }
-  V[NV] = v;
+  v->inf = inf.release();
+  V[NV] = made.release();
   return 1;
 }
 

@@ -239,27 +239,31 @@ int varread(int var) {
   VARREF* v = V[var];
   const bool cont = is_continuous(v);
   if (cont ? v->U.C.ptr != nullptr : v->U.Q.ptr != nullptr) return static_cast<int>(v->nval);
-  void* arr = cont ? _malloc(v->nval * 8, "param", 587) : _malloc(v->nval * sizeof(int), "param", 602);
-  if (!arr) {
+  TrackedArray<double> values;
+  TrackedArray<int> codes;
+  if (cont)
+    values = TrackedArray<double>(v->nval, "param", 587);
+  else
+    codes = TrackedArray<int>(v->nval, "param", 602);
+  if (cont ? !values : !codes) {
     warn(lex(Lx::no_memory));
     return ifsmth(-1, " ") ? -1 : 0;
   }
   clear_disk_failure();
   for (unsigned o = 0; o < v->nval && !disk_read_failed(); ++o) {
     if (cont)
-      static_cast<double*>(arr)[o] = get_dval(var, static_cast<int>(o));
+      values[o] = get_dval(var, static_cast<int>(o));
     else
-      static_cast<int*>(arr)[o] = get_ival(var, static_cast<int>(o));
+      codes[o] = get_ival(var, static_cast<int>(o));
   }
   if (disk_read_failed()) {
     clear_disk_failure();
-    _free(arr, "param", 587);
     return 0;
   }
   if (cont)
-    v->U.C.ptr = static_cast<double*>(arr);
+    v->U.C.ptr = values.release();
   else
-    v->U.Q.ptr = static_cast<int*>(arr);
+    v->U.Q.ptr = codes.release();
   if (FV) {
     free_filevar(FV[var]);
     FV[var] = nullptr;

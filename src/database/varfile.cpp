@@ -381,22 +381,23 @@ int newvar_in_overlay() {
     warn1(lex(Lx::disk_file_error), 3);
     return 0;
   }
-  auto* rec = static_cast<FileVar*>(_calloc(1, sizeof(FileVar), "param", 714));
+  // The record's room; it is constructed in place once the buffer is there.
+  TrackedArray<FileVar> rec(1, "param", 714);
   // Room for the whole variable (one read per pass), else blocks of 100.
   const size_t width = is_continuous(v) ? sizeof(double) : sizeof(int) + 2;  // as the records of the switch
   int capacity = std::max(static_cast<int>(v->nval), 100);
-  void* buf = rec ? _malloc(static_cast<size_t>(capacity) * width, "param", 720) : nullptr;
+  TrackedArray<char> buf;
+  if (rec) buf = TrackedArray<char>(static_cast<size_t>(capacity) * width, "param", 720);
   if (rec && !buf) {
     capacity = 100;
-    buf = _malloc(static_cast<size_t>(capacity) * width, "param", 720);
+    buf = TrackedArray<char>(static_cast<size_t>(capacity) * width, "param", 720);
   }
   if (!rec || !buf) {
-    _free(rec, "param", 714);
+    rec.reset();
     warn1(lex(Lx::no_memory), 3);
     return 0;
   }
-  new (rec) FileVar{var_path(v->name), offset, 0, buf, capacity, 0};
-  FV[NV] = rec;
+  FV[NV] = new (rec.release()) FileVar{var_path(v->name), offset, 0, buf.release(), capacity, 0};
   catalog_append(v->name, v->nval);
   return 1;
 }

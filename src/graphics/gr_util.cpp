@@ -61,9 +61,9 @@ class ProgressNote {
     y2_ = y_ + h;
     unsigned size = imagesize(x_, y_, x2_, y2_);
     if (size == 0) return;
-    buf_ = static_cast<unsigned char*>(_malloc(size, "gr_util", __LINE__));
+    buf_ = TrackedArray<unsigned char>(size, "gr_util", __LINE__);
     if (!buf_) return;
-    getimage(x_, y_, x2_, y2_, buf_);
+    getimage(x_, y_, x2_, y2_, buf_.get());
     setfillstyle(EMPTY_FILL, 0);
     bar(x_, y_, x2_, y2_);
     setcolor(maxColor);
@@ -71,14 +71,14 @@ class ProgressNote {
   }
   ~ProgressNote() {
     if (!buf_) return;
-    putimage(x_, y_, buf_, COPY_PUT);
-    _free(buf_, "gr_util", __LINE__);
+    putimage(x_, y_, buf_.get(), COPY_PUT);
+    buf_.reset();
   }
   ProgressNote(const ProgressNote&) = delete;
   ProgressNote& operator=(const ProgressNote&) = delete;
 
  private:
-  unsigned char* buf_ = nullptr;
+  TrackedArray<unsigned char> buf_;
   int x_ = 0, y_ = 0, x2_ = 0, y2_ = 0;
 };
 

@@ -47,7 +47,7 @@ struct Chart {
   GraphArea fields[3]{};
   std::string shown[3];
   // Screen under the cursor's outline.
-  unsigned char* under = nullptr;
+  TrackedArray<unsigned char> under;
   unsigned under_size = 0;
   int ux = 0, uy = 0;
   bool saved = false;
@@ -213,7 +213,7 @@ void show_cursor(Chart& c, int i, int j) {
   const int d = b.p, dy = 3 * b.p / 4;
   c.ux = b.x1 - 1;
   c.uy = b.y - b.h - dy - 1;
-  getimage(c.ux, c.uy, c.ux + 3 * b.p + 3, c.uy + c.L.H + dy + 3, c.under);
+  getimage(c.ux, c.uy, c.ux + 3 * b.p + 3, c.uy + c.L.H + dy + 3, c.under.get());
   c.saved = true;
   const int hl = c.col(14);
   setcolor(hl);
@@ -227,7 +227,7 @@ void show_cursor(Chart& c, int i, int j) {
 }
 
 void hide_cursor(Chart& c) {
-  if (c.saved) putimage(c.ux, c.uy, c.under, COPY_PUT);
+  if (c.saved) putimage(c.ux, c.uy, c.under.get(), COPY_PUT);
   c.saved = false;
 }
 
@@ -253,11 +253,11 @@ bool open_graphics(Chart& c) {
 }
 
 bool allocate_under(Chart& c) {
-  if (c.under) _free(c.under, "hist3d", __LINE__);
+  c.under.reset();
   const int d = c.L.p;
   c.under_size = imagesize(0, 0, 3 * d + 3, c.L.H + 3 * d / 4 + 3);
-  c.under = static_cast<unsigned char*>(_malloc(c.under_size ? c.under_size : 1, "hist3d", __LINE__));
-  return c.under != nullptr;
+  c.under = TrackedArray<unsigned char>(c.under_size ? c.under_size : 1, "hist3d", __LINE__);
+  return static_cast<bool>(c.under);
 }
 
 }  // namespace
@@ -326,7 +326,7 @@ int hist3d(const double* values, int R, int K, const char* rownames, const char*
   struct Release {
     Chart& c;
     ~Release() {
-      if (c.under) _free(c.under, "hist3d", __LINE__);
+      c.under.reset();
       closegraph();
     }
   } release{c};

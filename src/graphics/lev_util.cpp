@@ -691,9 +691,10 @@ int graph_yes_no(const char* question) {
   const int sx1 = std::max(0, bx), sy1 = std::max(0, top);
   const int sx2 = std::min(maxx, bx + bw), sy2 = std::min(maxy, top + bh);
   unsigned size = sx1 <= sx2 && sy1 <= sy2 ? imagesize(sx1, sy1, sx2, sy2) : 0;
-  auto* under = size ? static_cast<unsigned char*>(_malloc(size, "lev_util", __LINE__)) : nullptr;
+  TrackedArray<unsigned char> under;
+  if (size) under = TrackedArray<unsigned char>(size, "lev_util", __LINE__);
   if (!under) return 0;  // nothing to put back: keep the chart
-  getimage(sx1, sy1, sx2, sy2, under);
+  getimage(sx1, sy1, sx2, sy2, under.get());
   erase_kb_buffer();  // a key typed before the question must not answer it
 
   GraphSettings s;
@@ -722,8 +723,8 @@ int graph_yes_no(const char* question) {
     }
     answer = 1 - answer;
   }
-  if (answer == 0) putimage(sx1, sy1, under, COPY_PUT);
-  _free(under, "lev_util", __LINE__);
+  if (answer == 0) putimage(sx1, sy1, under.get(), COPY_PUT);
+  under.reset();
   graphsett(0, &s);
   return answer;
 }

@@ -290,13 +290,13 @@ int import_() {
     }
     std::string note = std::string(lex(by_objects ? Lx::column : Lx::row)) + " " + std::to_string(pos) + " " +
                        lex(Lx::of_file) + " " + file + ";";
-    char* inf = static_cast<char*>(_malloc(note.size() + 1, "import", __LINE__));
+    TrackedArray<char> inf(note.size() + 1, "import", __LINE__);
     if (!inf) {
       warn1(lex(Lx::note_cannot_be_stored), 3);
     } else {
-      std::memcpy(inf, note.c_str(), note.size() + 1);
+      std::memcpy(inf.get(), note.c_str(), note.size() + 1);
       _free(v->inf, "import", __LINE__);
-      v->inf = inf;
+      v->inf = inf.release();
     }
     bool dropped = false;
     int more = 0;

@@ -169,11 +169,11 @@ int read_sys() {
     VARREF* v = V[NV];
     c.v = NV++;
     std::string note = std::string(lex(Lx::read_from_spss_pc_file)) + " \"" + file + "\" ";
-    char* inf = static_cast<char*>(_malloc(note.size() + 1, "r_s", __LINE__));
+    TrackedArray<char> inf(note.size() + 1, "r_s", __LINE__);
     if (inf) {
-      std::memcpy(inf, note.c_str(), note.size() + 1);
+      std::memcpy(inf.get(), note.c_str(), note.size() + 1);
       _free(v->inf, "r_s", __LINE__);
-      v->inf = inf;
+      v->inf = inf.release();
     } else {
       warn1(lex(Lx::note_cannot_be_stored), 2);
     }

@@ -567,25 +567,23 @@ void se_cell_text(int c, int r, char* out) {
 int se_grow_objects(int n) {
   if (n <= st.nobj) return 1;
   if (n > kSeMaxRows) return 0;
-  std::vector<void*> fresh(static_cast<size_t>(st.ncol), nullptr);
+  std::vector<TrackedArray<char>> fresh(static_cast<size_t>(st.ncol));
   for (int c = 0; c < st.ncol; ++c) {
-    fresh[static_cast<size_t>(c)] = _malloc(static_cast<size_t>(n) * (cont_col(c) ? sizeof(double) : sizeof(int)), "se", __LINE__);
-    if (!fresh[static_cast<size_t>(c)]) {
-      for (void* p : fresh) _free(p, "se", __LINE__);
-      return 0;
-    }
+    fresh[static_cast<size_t>(c)] =
+        TrackedArray<char>(static_cast<size_t>(n) * (cont_col(c) ? sizeof(double) : sizeof(int)), "se", __LINE__);
+    if (!fresh[static_cast<size_t>(c)]) return 0;
   }
   for (int c = 0; c < st.ncol; ++c) {
     VARREF* v = st.col[c];
     const int old = static_cast<int>(v->nval);
     if (cont_col(c)) {
-      auto* d = static_cast<double*>(fresh[static_cast<size_t>(c)]);
+      auto* d = reinterpret_cast<double*>(fresh[static_cast<size_t>(c)].release());
       if (old) std::memcpy(d, v->U.C.ptr, sizeof(double) * static_cast<size_t>(old));
       std::fill(d + old, d + n, DMISVAL);
       _free(v->U.C.ptr, "se", __LINE__);
       v->U.C.ptr = d;
     } else {
-      auto* q = static_cast<int*>(fresh[static_cast<size_t>(c)]);
+      auto* q = reinterpret_cast<int*>(fresh[static_cast<size_t>(c)].release());
       if (old) std::memcpy(q, v->U.Q.ptr, sizeof(int) * static_cast<size_t>(old));
       std::fill(q + old, q + n, IMISVAL);
       _free(v->U.Q.ptr, "se", __LINE__);
@@ -766,23 +764,20 @@ int se_add_column() {
     for (int c = 0; c < st.ncol && !used; ++c) used = std::strcmp(st.col[c]->name, name) == 0;
     if (!used) break;
   }
-  auto* v = static_cast<VARREF*>(_calloc(1, sizeof(VARREF), "se", __LINE__));
-  char* inf = static_cast<char*>(_calloc(2, 1, "se", __LINE__));
-  int* ptr = st.nobj ? static_cast<int*>(_malloc(sizeof(int) * static_cast<size_t>(st.nobj), "se", __LINE__)) : nullptr;
-  if (!v || !inf || (st.nobj && !ptr)) {
-    _free(v, "se", __LINE__);
-    _free(inf, "se", __LINE__);
-    _free(ptr, "se", __LINE__);
-    return 0;
-  }
+  TrackedArray<VARREF> made(1, "se", __LINE__);
+  TrackedArray<char> inf(2, "se", __LINE__);
+  TrackedArray<int> ptr;
+  if (st.nobj) ptr = TrackedArray<int>(static_cast<size_t>(st.nobj), "se", __LINE__);
+  if (!made || !inf || (st.nobj && !ptr)) return 0;
+  VARREF* v = made.release();
   std::snprintf(v->name, sizeof v->name, "%.8s", name);
   std::strcpy(v->scale, "nom");
   std::snprintf(v->miss, sizeof v->miss, "%d", IMISVAL);
-  v->inf = inf;
+  v->inf = inf.release();
   v->nval = static_cast<unsigned>(st.nobj);
   v->nmis = st.nobj;
-  std::fill(ptr, ptr + st.nobj, IMISVAL);
-  v->U.Q.ptr = ptr;
+  v->U.Q.ptr = ptr.release();
+  std::fill(v->U.Q.ptr, v->U.Q.ptr + st.nobj, IMISVAL);
   std::snprintf(v->U.Q.dep, sizeof v->U.Q.dep, "%s", lex(Lx::none));
   std::snprintf(v->U.Q.indep, sizeof v->U.Q.indep, "%s", lex(Lx::none));
   const int at = st.ncol == 0 ? 0 : st.cur_col + 1;

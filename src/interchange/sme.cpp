@@ -49,25 +49,20 @@ void free_matrix() {
 // comes from source(i, j) (DMISVAL or a value). 0 no memory (unchanged).
 template <class Cell, class RName, class CName>
 int rebuild(int r, int c, Cell cell, RName rname, CName cname) {
-  auto* v = static_cast<double*>(_malloc(sizeof(double) * static_cast<size_t>(r) * static_cast<size_t>(c), "sme", __LINE__));
-  auto* rn = static_cast<char*>(_calloc(static_cast<size_t>(r), 13, "sme", __LINE__));
-  auto* cn = static_cast<char*>(_calloc(static_cast<size_t>(c), 13, "sme", __LINE__));
-  if (!v || !rn || !cn) {
-    _free(v, "sme", __LINE__);
-    _free(rn, "sme", __LINE__);
-    _free(cn, "sme", __LINE__);
-    return 0;
-  }
+  TrackedArray<double> v(static_cast<size_t>(r) * static_cast<size_t>(c), "sme", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(r) * 13, "sme", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(c) * 13, "sme", __LINE__);
+  if (!v || !rn || !cn) return 0;
   for (int i = 0; i < r; ++i)
-    for (int j = 0; j < c; ++j) v[static_cast<long>(i) * c + j] = cell(i, j);
-  for (int i = 0; i < r; ++i) rname(i, rn + 13 * i, 0);
-  for (int j = 0; j < c; ++j) cname(j, cn + 13 * j, 1);
+    for (int j = 0; j < c; ++j) v[static_cast<size_t>(i) * c + j] = cell(i, j);
+  for (int i = 0; i < r; ++i) rname(i, rn.get() + 13 * i, 0);
+  for (int j = 0; j < c; ++j) cname(j, cn.get() + 13 * j, 1);
   free_matrix();
   m.r = r;
   m.c = c;
-  m.v = v;
-  m.rn = rn;
-  m.cn = cn;
+  m.v = v.release();
+  m.rn = rn.release();
+  m.cn = cn.release();
   return 1;
 }
 
@@ -542,26 +537,23 @@ int good_end() {
     return 0;
   }
   const long cells = static_cast<long>(m.r) * m.c;
-  auto* t = static_cast<double*>(_malloc(sizeof(double) * static_cast<size_t>(cells), "sme", __LINE__));
-  auto* rn = static_cast<char*>(_malloc(static_cast<size_t>(13 * m.r), "sme", __LINE__));
-  auto* cn = static_cast<char*>(_malloc(static_cast<size_t>(13 * m.c), "sme", __LINE__));
+  TrackedArray<double> t(static_cast<size_t>(cells), "sme", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(13 * m.r), "sme", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(13 * m.c), "sme", __LINE__);
   if (!t || !rn || !cn) {
-    _free(t, "sme", __LINE__);
-    _free(rn, "sme", __LINE__);
-    _free(cn, "sme", __LINE__);
     warn1(lex(Lx::no_memory), 4);
     bad_end();
     return 0;
   }
-  for (long k = 0; k < cells; ++k) t[k] = present(m.v[k]) ? m.v[k] : 0;
-  std::memcpy(rn, m.rn, static_cast<size_t>(13 * m.r));
-  std::memcpy(cn, m.cn, static_cast<size_t>(13 * m.c));
+  for (long k = 0; k < cells; ++k) t[static_cast<size_t>(k)] = present(m.v[k]) ? m.v[k] : 0;
+  std::memcpy(rn.get(), m.rn, static_cast<size_t>(13 * m.r));
+  std::memcpy(cn.get(), m.cn, static_cast<size_t>(13 * m.c));
   _free(MATR, "sme", __LINE__);
   _free(RNAMES, "sme", __LINE__);
   _free(CNAMES, "sme", __LINE__);
-  MATR = t;
-  RNAMES = rn;
-  CNAMES = cn;
+  MATR = t.release();
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = m.r;
   COLUMNS = m.c;
   IND5 = 1;

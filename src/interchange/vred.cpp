@@ -78,11 +78,12 @@ bool set_length(VARREF* v, int n) {
 bool load_values(int index) {
   VARREF* v = V[index];
   if (data_of(v) || v->nval == 0) return true;
-  void* arr = _malloc(width_of(v) * v->nval, "vred", __LINE__);
-  if (!arr) {
+  TrackedArray<char> values(width_of(v) * v->nval, "vred", __LINE__);
+  if (!values) {
     warn1(lex(Lx::no_memory), 3);
     return false;
   }
+  void* arr = values.get();
   clear_disk_failure();
   for (unsigned o = 0; o < v->nval; ++o) {
     if (is_continuous(v)) static_cast<double*>(arr)[o] = get_dval(index, static_cast<int>(o));
@@ -90,10 +91,9 @@ bool load_values(int index) {
   }
   if (disk_read_failed()) {
     clear_disk_failure();
-    _free(arr, "vred", __LINE__);
     return false;
   }
-  data_of(v) = arr;
+  data_of(v) = values.release();
   return true;
 }
 

@@ -289,7 +289,7 @@ int save_scores(const CorrRun& run, const int* axes, int k) {
     if (made == -1) continue;
     if (made == 0) return 0;
     VARREF* v = V[NV];
-    auto* data = static_cast<double*>(_calloc(static_cast<size_t>(std::max(NO, 1)), sizeof(double), "add", __LINE__));
+    TrackedArray<double> data(static_cast<size_t>(std::max(NO, 1)), "add", __LINE__);
     if (!data) {
       drop_slot();
       warn(lex(Lx::no_memory));
@@ -298,22 +298,22 @@ int save_scores(const CorrRun& run, const int* axes, int k) {
     }
     // The same scores as the objects of the map; an object without any
     // category present has no score and is stored as missing.
-    if (corr_points(run, a, axis_divisor(ordin, run.values[a]), true, false, -1, DMISVAL, data) < 0) {
-      _free(data, "add", __LINE__);
+    if (corr_points(run, a, axis_divisor(ordin, run.values[a]), true, false, -1, DMISVAL, data.get()) < 0) {
+      data.reset();
       drop_slot();
       if (!refused()) return 0;
       continue;
     }
-    v->U.C.ptr = data;
+    v->U.C.ptr = data.release();
     v->nmis = 0;
     for (int o = 0; o < NO; ++o)
-      if (data[o] == DMISVAL) ++v->nmis;
+      if (v->U.C.ptr[o] == DMISVAL) ++v->nmis;
     char text[100];
     std::snprintf(text, sizeof text, "%s %d", lex(Lx::axis), a + 1);
-    if (auto* inf = static_cast<char*>(_malloc(std::strlen(text) + 1, "add", __LINE__))) {
-      std::memcpy(inf, text, std::strlen(text) + 1);
+    if (TrackedArray<char> inf(std::strlen(text) + 1, "add", __LINE__); inf) {
+      std::memcpy(inf.get(), text, std::strlen(text) + 1);
       _free(v->inf, "add", __LINE__);
-      v->inf = inf;
+      v->inf = inf.release();
     } else {
       warn1(lex(Lx::note_cannot_be_stored), 3);
     }

@@ -350,24 +350,19 @@ int view(Test& t, int item) {
 // Makes the shown table the matrix in memory: false when no memory.
 bool keep(const Test& t) {
   const int k = t.k;
-  auto* m = static_cast<double*>(_calloc(static_cast<size_t>(k) * k, sizeof(double), "evold", __LINE__));
-  auto* rn = static_cast<char*>(_calloc(static_cast<size_t>(k), 13, "evold", __LINE__));
-  auto* cn = static_cast<char*>(_calloc(static_cast<size_t>(k), 13, "evold", __LINE__));
-  if (!m || !rn || !cn) {
-    _free(m, "evold", __LINE__);
-    _free(rn, "evold", __LINE__);
-    _free(cn, "evold", __LINE__);
-    return false;
-  }
-  std::copy(t.table.get(), t.table.get() + static_cast<long>(k) * k, m);
-  std::memcpy(rn, V[t.chain[0]]->U.Q.cnm, 13 * static_cast<size_t>(k));
-  std::memcpy(cn, V[t.chain[0]]->U.Q.cnm, 13 * static_cast<size_t>(k));
+  TrackedArray<double> m(static_cast<size_t>(k) * k, "evold", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(k) * 13, "evold", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(k) * 13, "evold", __LINE__);
+  if (!m || !rn || !cn) return false;
+  std::copy(t.table.get(), t.table.get() + static_cast<long>(k) * k, m.get());
+  std::memcpy(rn.get(), V[t.chain[0]]->U.Q.cnm, 13 * static_cast<size_t>(k));
+  std::memcpy(cn.get(), V[t.chain[0]]->U.Q.cnm, 13 * static_cast<size_t>(k));
   if (MATR) _free(MATR, "evold", __LINE__);
   if (RNAMES) _free(RNAMES, "evold", __LINE__);
   if (CNAMES) _free(CNAMES, "evold", __LINE__);
-  MATR = m;
-  RNAMES = rn;
-  CNAMES = cn;
+  MATR = m.release();
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = COLUMNS = k;
   IND5 = 1;
   return true;

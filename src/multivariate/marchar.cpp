@@ -420,25 +420,22 @@ int choose_item(const Chain& c, int* current) {
 void keep(const Chain& c) {
   const int n = c.n;
   const std::vector<double>& m = c.last.empty() ? std::vector<double>(c.P.get(), c.P.get() + n * n) : c.last;
-  auto* t = static_cast<double*>(_calloc(static_cast<size_t>(n) * n, sizeof(double), "marchar", __LINE__));
-  auto* rn = static_cast<char*>(_calloc(static_cast<size_t>(n), 13, "marchar", __LINE__));
-  auto* cn = static_cast<char*>(_calloc(static_cast<size_t>(n), 13, "marchar", __LINE__));
+  TrackedArray<double> t(static_cast<size_t>(n) * n, "marchar", __LINE__);
+  TrackedArray<char> rn(static_cast<size_t>(n) * 13, "marchar", __LINE__);
+  TrackedArray<char> cn(static_cast<size_t>(n) * 13, "marchar", __LINE__);
   if (!t || !rn || !cn) {
-    _free(t, "marchar", __LINE__);
-    _free(rn, "marchar", __LINE__);
-    _free(cn, "marchar", __LINE__);
     told(lex(Lx::no_memory));
     return;
   }
-  std::copy(m.begin(), m.end(), t);
-  std::memcpy(rn, c.names.get(), 13 * static_cast<size_t>(n));
-  std::memcpy(cn, c.names.get(), 13 * static_cast<size_t>(n));
+  std::copy(m.begin(), m.end(), t.get());
+  std::memcpy(rn.get(), c.names.get(), 13 * static_cast<size_t>(n));
+  std::memcpy(cn.get(), c.names.get(), 13 * static_cast<size_t>(n));
   if (MATR) _free(MATR, "marchar", __LINE__);
   if (RNAMES) _free(RNAMES, "marchar", __LINE__);
   if (CNAMES) _free(CNAMES, "marchar", __LINE__);
-  MATR = t;
-  RNAMES = rn;
-  CNAMES = cn;
+  MATR = t.release();
+  RNAMES = rn.release();
+  CNAMES = cn.release();
   ROWS = COLUMNS = n;
   IND5 = 1;
 }

@@ -312,7 +312,7 @@ int re_data() {
 }
 
 int pict() {
-  unsigned char* buf = static_cast<unsigned char*>(_malloc(pc::kCgaBytes, "re_data", 257));
+  TrackedArray<unsigned char> buf(pc::kCgaBytes, "re_data", 257);
   if (!buf) {
     printf("%s", lex(Lx::no_memory));
     fflush(stdout);
@@ -321,23 +321,23 @@ int pict() {
   }
   FILE* f = pc::fopen_dos("picture.tvo", "rb");
   if (!f) {
-    _free(buf, "re_data", 0);
+    buf.reset();
     say("\nCANNOT  FIND   \"PICTURE.TVO\"");
     honatick(3);
     return 1;
   }
-  size_t got = fread(buf, 1, pc::kCgaBytes, f);
+  size_t got = fread(buf.get(), 1, pc::kCgaBytes, f);
   fclose(f);
   if (got < static_cast<size_t>(pc::kCgaBytes)) {
-    _free(buf, "re_data", 0);
+    buf.reset();
     say_file_error("\"PICTURE.TVO\"");
     honatick(3);
     return 1;
   }
   int text_mode = ADAPTER == 2 ? 7 : 3;
   pc::set_video_mode(4);
-  memcpy(pc::cga_memory(), buf, pc::kCgaBytes);
-  _free(buf, "re_data", 0);
+  memcpy(pc::cga_memory(), buf.get(), pc::kCgaBytes);
+  buf.reset();
   // The picture says how to go on: lexicon entry 126 in white, centred on
   // the picture's last character line.
   const char* go_on = lex(Lx::press_any_key);

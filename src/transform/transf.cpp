@@ -132,12 +132,12 @@ void discard_new() {
 
 int set_note(VARREF* v, const std::string& text) {
   const size_t n = std::min(text.size(), static_cast<size_t>(kNoteCap));
-  auto* p = static_cast<char*>(_malloc(n + 1, "transf", __LINE__));
+  TrackedArray<char> p(n + 1, "transf", __LINE__);
   if (!p) return 0;
-  std::memcpy(p, text.data(), n);
+  std::memcpy(p.get(), text.data(), n);
   p[n] = '\0';
   _free(v->inf, "transf", __LINE__);
-  v->inf = p;
+  v->inf = p.release();
   return 1;
 }
 

@@ -113,16 +113,14 @@ const unsigned char* RestoreRectangle(int x1, int y1, int x2, int y2, const unsi
 
 TextWindow* set_window(int x1, int y1, int x2, int y2, int background, int foreground, int shadow) {
   if (x1 < 1 || y1 < 1 || x2 > 80 || y2 > 25 || x2 < x1 || y2 < y1) return nullptr;
-  auto* w = static_cast<TextWindow*>(_calloc(1, sizeof(TextWindow), "tpcon", __LINE__));
+  TrackedArray<TextWindow> w(1, "tpcon", __LINE__);
   if (!w) return nullptr;
-  *w = set_boxw(x1, y1, x2, y2, background, foreground);
-  if (shadow) w->flags |= kShadow;
-  w->buffer = static_cast<unsigned char*>(_malloc(buffer_bytes(w, shadow != 0), "tpcon", __LINE__));
-  if (!w->buffer) {
-    _free(w, "tpcon", __LINE__);
-    return nullptr;
-  }
-  return w;
+  w[0] = set_boxw(x1, y1, x2, y2, background, foreground);
+  if (shadow) w[0].flags |= kShadow;
+  TrackedArray<unsigned char> buffer(buffer_bytes(w.get(), shadow != 0), "tpcon", __LINE__);
+  if (!buffer) return nullptr;
+  w[0].buffer = buffer.release();
+  return w.release();
 }
 
 TextWindow set_boxw(int x1, int y1, int x2, int y2, int background, int foreground) {
