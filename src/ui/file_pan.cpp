@@ -211,8 +211,12 @@ struct Panel {
   int index() const { return top + cursor; }
   bool empty() const { return entries <= 0; }
   const PanelEntry* current() const { return empty() ? nullptr : &list[size_t(index())]; }
+  // The path of what the cursor is on; on ".." the directory listed, so
+  // the line never reads ".../data/.." while the panel lists data.
   std::string cur_path() const {
-    std::string p = shown(cur_dir + (current() ? current()->name : ""));
+    const bool up = current() && is_dotdot(current()->name);
+    const std::string target = cur_dir + (current() && !up ? current()->name : "");
+    std::string p = shown(target);
     if (p.size() > 42) p = p.substr(p.size() - 42);
     return p;
   }
