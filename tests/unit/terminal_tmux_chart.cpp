@@ -15,40 +15,20 @@
 #include <string>
 #include <thread>
 
-namespace fs = std::filesystem;
+#include "support/tmux.h"
+
 
 namespace {
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
-}
+using tmuxtest::run;
 
-class TmuxChart : public ::testing::Test {
+class TmuxChart : public tmuxtest::Pane {
  protected:
-  std::string session = "tavo_chart_" + std::to_string(getpid());
-  std::string sock;
-  fs::path dir;
-  void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    char tmpl[] = "/tmp/tavo_tmux_XXXXXX";
-    dir = mkdtemp(tmpl);
-    sock = (dir / "sock").string();
-    fs::copy(TAVO_INSTALL_TREE, dir / "tree", fs::copy_options::recursive);
-  }
+  TmuxChart() : Pane("chart") {}
+  // TAVO on `database` (the database path of pth.tvo) in a pane of cols x rows.
   void start(const std::string& database, int cols = 80, int rows = 25) {
-    std::ofstream(dir / "tree" / "pth.tvo") << database << "\ndata\ndata/tables\nprint.txt\n0\n0\n0\n";
-    const std::string cmd = "tmux -S " + sock + " new-session -d -s " + session + " -x " +
-                            std::to_string(cols) + " -y " + std::to_string(rows) +
-                            " 'TERM=xterm-256color " + TAVO_EXE + " --terminal --dir " +
-                            (dir / "tree").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ofstream(tree / "pth.tvo") << database << "\ndata\ndata/tables\nprint.txt\n0\n0\n0\n";
+    start_pane(tavo_command(), cols, rows);
   }
   // Row r (from 0) of the pane.
   std::string row(int r) {
@@ -79,11 +59,6 @@ class TmuxChart : public ::testing::Test {
     ASSERT_TRUE(wait_for("Settings")) << pane();
     for (const char* k : {"M-l", "Enter", "+", "Enter", "Enter"}) key(k);
   }
-  void TearDown() override {
-    if (!sock.empty()) std::system(("tmux -S " + sock + " kill-server >/dev/null 2>&1").c_str());
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-  std::string pane() { return run("tmux -S " + sock + " capture-pane -p -t " + session); }
   // The pane with its colour escapes: the distinct colour settings in it.
   std::set<std::string> colours() {
     const std::string s = run("tmux -S " + sock + " capture-pane -e -p -t " + session);
@@ -93,14 +68,6 @@ class TmuxChart : public ::testing::Test {
       if (end != std::string::npos) found.insert(s.substr(at, end - at));
     }
     return found;
-  }
-  // Wait until the pane shows `text` (at most ms).
-  bool wait_for(const std::string& text, int ms = 5000) {
-    for (int t = 0; t < ms; t += 50) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
   }
   // One key, then time for the program to act on it.
   void key(const std::string& k) {

@@ -13,56 +13,23 @@
 #include <string>
 #include <thread>
 
+#include "support/tmux.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string run(const std::string& cmd) {
-  std::string out;
-  if (FILE* p = popen(cmd.c_str(), "r")) {
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-  }
-  return out;
-}
+using tmuxtest::quoted;
 
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-class TmuxKeys : public ::testing::Test {
+class TmuxKeys : public tmuxtest::Pane {
  protected:
-  std::string session = "tavo_keys_" + std::to_string(getpid());
-  std::string sock;
-  fs::path dir, tree;
-
-  void SetUp() override {
-    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
-    char tmpl[] = "/tmp/tavo_tmuxkeys_XXXXXX";
-    dir = mkdtemp(tmpl);
-    sock = (dir / "sock").string();
-    tree = dir / "tree";
-    fs::copy(TAVO_INSTALL_TREE, tree, fs::copy_options::recursive);
-  }
-  void TearDown() override {
-    if (!sock.empty()) std::system(("tmux -S " + sock + " kill-server >/dev/null 2>&1").c_str());
-    if (!dir.empty()) fs::remove_all(dir);
-  }
-  // Starts `command` (a shell command line) in an 80 x 25 pane.
+  TmuxKeys() : Pane("keys") {}
+  // Starts `command` (a shell command line) in an 80 x 25 pane that stays
+  // when the command ends.
   void start(const std::string& command) {
-    const std::string cmd = "tmux -S " + sock + " new-session -d -s " + session +
-                            " -x 80 -y 25 " + quoted("TERM=xterm-256color " + command);
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    start_pane(command);
     std::system(("tmux -S " + sock + " set-option -t " + session + " remain-on-exit on").c_str());
   }
-  std::string tavo_command() const {
-    return std::string(TAVO_EXE) + " --terminal --dir " + tree.string();
-  }
-  std::string pane() { return run("tmux -S " + sock + " capture-pane -p -t " + session); }
   // Row r (1-based) of the pane.
   std::string row(int r) {
     const std::string p = pane();
@@ -73,13 +40,6 @@ class TmuxKeys : public ::testing::Test {
     }
     if (at == std::string::npos) return {};
     return p.substr(at, p.find('\n', at) - at);
-  }
-  bool wait_for(const std::string& text, int ms = 5000) {
-    for (int t = 0; t < ms; t += 50) {
-      if (pane().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
   }
   // Keys in one tmux command: they reach the program together.
   void keys(const std::string& k) {
