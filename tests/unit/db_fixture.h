@@ -54,6 +54,16 @@ class DbTest : public uitest::UiTest {
     std::snprintf(PATHSD, sizeof PATHSD, "%s", dir.c_str());
     MET = 17;
   }
+  // Moves the database directory to a short path (`tag`, the process and a
+  // serial number), for dialogues that keep only what fits their field.
+  void use_short_dir(const std::string& tag) {
+    fs::remove_all(dir);
+    static int serial = 0;
+    dir = fs::temp_directory_path() / (tag + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::snprintf(PATHSD, sizeof PATHSD, "%s", dir.c_str());
+  }
   void TearDown() override {
     clear_all();
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);

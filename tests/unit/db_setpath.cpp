@@ -38,12 +38,7 @@ class SetPath : public DbTest {
   // A short directory: the path dialogue keeps only what fits its field.
   void SetUp() override {
     DbTest::SetUp();
-    fs::remove_all(dir);
-    static int serial = 0;
-    dir = fs::temp_directory_path() / ("td" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::snprintf(PATHSD, sizeof PATHSD, "%s", dir.c_str());
+    use_short_dir("td");
   }
 
   void type(const std::string& s) {
