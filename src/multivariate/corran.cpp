@@ -311,7 +311,9 @@ int eigvrp(int* m, int n, double* s, const long* start, double* values, double* 
   // The axes come from a converged symmetric eigensolver in one pass: the
   // matrix is left as it is (nothing to deflate) and the start vectors in
   // vec are not needed.
-  const int found = sym_eigen(n, s, start, wanted, values, vec);
+  // Axes below the tolerance are not shown, so their vectors are not made.
+  const double floor = EPS3 * (ordin ? 1 : q) * (1 - 1e-9);
+  const int found = sym_eigen(n, s, start, wanted, values, vec, floor);
   d_write(SCR, "      ", 23, counter_col);
   if (found < 0) {
     d_write(SCR, "                    ", 23, 30);

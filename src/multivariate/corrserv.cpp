@@ -2,6 +2,7 @@
 // header for the formulas).
 #include "multivariate/corrserv.h"
 
+#include <cblas.h>
 #include <lapacke.h>
 
 #include <algorithm>
@@ -31,39 +32,57 @@ void fix_sign(int n, double* v) {
     }
 }
 
-int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec) {
+int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec, double floor) {
   if (n <= 0 || m <= 0) return 0;
   m = std::min(m, n);
   const size_t nn = static_cast<size_t>(n) * n;
   TrackedArray<double> a(nn, "corrserv", __LINE__);
-  TrackedArray<double> w(static_cast<size_t>(n), "corrserv", __LINE__);
-  TrackedArray<double> z(static_cast<size_t>(n) * m, "corrserv", __LINE__);
-  TrackedArray<lapack_int> support(2 * static_cast<size_t>(m), "corrserv", __LINE__);
-  if (!a || !w || !z || !support) return -1;
+  TrackedArray<double> d(static_cast<size_t>(n), "corrserv", __LINE__);
+  TrackedArray<double> e(static_cast<size_t>(n), "corrserv", __LINE__);
+  TrackedArray<double> tau(static_cast<size_t>(n), "corrserv", __LINE__);
+  TrackedArray<double> z(nn, "corrserv", __LINE__);
+  if (!a || !d || !e || !tau || !z) return -1;
   // Column-major lower triangle: element (k, l), l <= k, at a[l * n + k].
   for (int k = 0; k < n; ++k)
     for (int l = 0; l <= k; ++l) a[static_cast<size_t>(l) * n + k] = s[start[k] + l];
-  lapack_int found = 0;
-  const lapack_int nl = n, il = n - m + 1, iu = n;
-  double lwork_q = 0;
+  // Three steps, so that only the axes kept are carried back to the
+  // matrix: the reduction to tridiagonal form, the eigenpairs of the
+  // tridiagonal matrix (divide and conquer), and the reflections of the
+  // reduction applied to the wanted vectors alone.
+  const lapack_int nl = n;
+  double lwork_q[3] = {0, 0, 0};
   lapack_int liwork_q = 0;
-  if (LAPACKE_dsyevr_work(LAPACK_COL_MAJOR, 'V', 'I', 'L', nl, a.get(), nl, 0, 0, il, iu, 0, &found, w.get(),
-                          z.get(), nl, support.get(), &lwork_q, -1, &liwork_q, -1) != 0)
+  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'L', nl, a.get(), nl, d.get(), e.get(), tau.get(), &lwork_q[0], -1) != 0 ||
+      LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', nl, d.get(), e.get(), z.get(), nl, &lwork_q[1], -1, &liwork_q, -1) != 0 ||
+      LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'L', 'N', nl, nl, a.get(), nl, tau.get(), z.get(), nl, &lwork_q[2],
+                          -1) != 0)
     return -2;
-  const lapack_int lwork = static_cast<lapack_int>(lwork_q) + 1, liwork = liwork_q + 1;
+  const lapack_int lwork = static_cast<lapack_int>(*std::max_element(lwork_q, lwork_q + 3)) + 1;
+  const lapack_int liwork = liwork_q + 1;
   TrackedArray<double> work(static_cast<size_t>(lwork), "corrserv", __LINE__);
   TrackedArray<lapack_int> iwork(static_cast<size_t>(liwork), "corrserv", __LINE__);
   if (!work || !iwork) return -1;
-  if (LAPACKE_dsyevr_work(LAPACK_COL_MAJOR, 'V', 'I', 'L', nl, a.get(), nl, 0, 0, il, iu, 0, &found, w.get(),
-                          z.get(), nl, support.get(), work.get(), lwork, iwork.get(), liwork) != 0)
+  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'L', nl, a.get(), nl, d.get(), e.get(), tau.get(), work.get(), lwork) != 0)
     return -2;
-  // dsyevr gives them in ascending order; vector k is column k of z.
-  const int got = static_cast<int>(found);
+  if (n > 1 &&
+      LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', nl, d.get(), e.get(), z.get(), nl, work.get(), lwork, iwork.get(),
+                          liwork) != 0)
+    return -2;
+  if (n == 1) z[0] = 1;
+  // The eigenvalues come in ascending order, vector k in column k of z:
+  // the wanted ones are the last columns, down to the floor.
+  int got = 0;
+  while (got < m && d[static_cast<size_t>(n - 1 - got)] >= floor) ++got;
+  if (got == 0) return 0;
+  double* kept = z.get() + static_cast<size_t>(n - got) * n;
+  if (n > 1 && LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'L', 'N', nl, got, a.get(), nl, tau.get(), kept, nl,
+                                   work.get(), lwork) != 0)
+    return -2;
   for (int k = 0; k < got; ++k) {
     const int from = got - 1 - k;
-    values[k] = w[static_cast<size_t>(from)];
+    values[k] = d[static_cast<size_t>(n - got + from)];
     double* v = vec + static_cast<size_t>(k) * n;
-    std::copy(z.get() + static_cast<size_t>(from) * n, z.get() + static_cast<size_t>(from + 1) * n, v);
+    std::copy(kept + static_cast<size_t>(from) * n, kept + static_cast<size_t>(from + 1) * n, v);
     fix_sign(n, v);
   }
   return got;
@@ -82,75 +101,6 @@ int corr_accur(double eps4) {
   }
   return accur + 1;
 }
-
-namespace {
-
-typedef double Real4 __attribute__((vector_size(32)));
-
-constexpr int kTileRows = 4;  // columns k of the table per tile
-constexpr int kTileCols = 8;  // columns l of the table per tile (two vectors)
-
-// The cross products x_kl = sum over i, in row order, of q_ik * p_il with
-// q_ik = p_ik / r_i, for k >= l: each product and each partial sum is
-// rounded as in the plain loop, so tiles, edges and the plain loop agree
-// to the bit. Tiles of 4 x 8 keep their sums in registers while the rows
-// go by. q is nr x nc, row-major like p; x receives the lower triangle in
-// the packed layout of s.
-__attribute__((always_inline)) inline void cross_products(const double* p, const double* q, int nr, int nc,
-                                                          double* x, const long* start) {
-  const Real4 zero = {0, 0, 0, 0};
-  for (int k0 = 0; k0 < nc; k0 += kTileRows) {
-    const int kn = std::min(kTileRows, nc - k0);
-    const int lend = k0 + kn;  // l < lend covers l <= k for every k of the tile
-    int l0 = 0;
-    for (; l0 + kTileCols <= lend; l0 += kTileCols) {
-      Real4 acc[kTileRows][2];
-      for (int a = 0; a < kTileRows; ++a) acc[a][0] = acc[a][1] = zero;
-      for (int i = 0; i < nr; ++i) {
-        const double* pi = p + static_cast<long>(i) * nc + l0;
-        const double* qi = q + static_cast<long>(i) * nc + k0;
-        Real4 p0, p1;
-        std::memcpy(&p0, pi, sizeof p0);
-        std::memcpy(&p1, pi + 4, sizeof p1);
-        for (int a = 0; a < kTileRows; ++a) {
-          const Real4 qa = zero + (a < kn ? qi[a] : 0.0);
-          acc[a][0] = acc[a][0] + qa * p0;
-          acc[a][1] = acc[a][1] + qa * p1;
-        }
-      }
-      for (int a = 0; a < kn; ++a) {
-        const int k = k0 + a;
-        double row[kTileCols];
-        std::memcpy(row, acc[a], sizeof row);
-        for (int b = 0; b < kTileCols && l0 + b <= k; ++b) x[start[k] + l0 + b] = row[b];
-      }
-    }
-    // The columns l left over at the tile's end, one sum at a time.
-    for (int a = 0; a < kn; ++a) {
-      const int k = k0 + a;
-      for (int l = l0; l <= k; ++l) {
-        double sum = 0;
-        for (int i = 0; i < nr; ++i) sum += q[static_cast<long>(i) * nc + k] * p[static_cast<long>(i) * nc + l];
-        x[start[k] + l] = sum;
-      }
-    }
-  }
-}
-
-__attribute__((target("avx2"))) void cross_products_avx2(const double* p, const double* q, int nr, int nc,
-                                                         double* x, const long* start) {
-  cross_products(p, q, nr, nc, x, start);
-}
-
-void cross_products_baseline(const double* p, const double* q, int nr, int nc, double* x, const long* start) {
-  cross_products(p, q, nr, nc, x, start);
-}
-
-bool g_avx2 = __builtin_cpu_supports("avx2");
-
-}  // namespace
-
-void corr_kernel_avx2(bool on) { g_avx2 = on && __builtin_cpu_supports("avx2"); }
 
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur) {
   double n = 0;
@@ -172,18 +122,27 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
     if (r[i] <= 0) return 0;
   for (int j = 0; j < nc; ++j)
     if (c[j] <= 0) return 0;
-  // The proportions divided by their row sums, for the cross products.
-  std::vector<double> q;
+  // The cross products sum_i p_ik p_il / r_i as one symmetric rank-k
+  // update (BLAS dsyrk) of the proportions divided by the roots of their
+  // row sums, into a square scratch matrix whose lower triangle is packed.
+  std::vector<double> y, x, roots;
   try {
-    q.resize(static_cast<size_t>(cells));
+    roots.resize(static_cast<size_t>(nc));
+    y.resize(static_cast<size_t>(cells));
+    x.resize(static_cast<size_t>(nc) * nc);
   } catch (const std::bad_alloc&) {
+    y.clear();
   }
-  if (!q.empty()) {
-    for (int i = 0; i < nr; ++i)
-      for (int j = 0; j < nc; ++j) q[static_cast<size_t>(i) * nc + j] = p[static_cast<long>(i) * nc + j] / r[i];
-    (g_avx2 ? cross_products_avx2 : cross_products_baseline)(p, q.data(), nr, nc, s, start);
+  if (!y.empty()) {
+    for (int i = 0; i < nr; ++i) {
+      const double root = std::sqrt(r[i]);
+      for (int j = 0; j < nc; ++j) y[static_cast<size_t>(i) * nc + j] = p[static_cast<long>(i) * nc + j] / root;
+    }
+    cblas_dsyrk(CblasRowMajor, CblasLower, CblasTrans, nc, nr, 1.0, y.data(), nc, 0.0, x.data(), nc);
+    for (int k = 0; k < nc; ++k)
+      std::copy(x.data() + static_cast<size_t>(k) * nc, x.data() + static_cast<size_t>(k) * nc + k + 1, s + start[k]);
   } else {
-    // No room for the quotients: the same sums, each quotient made when used.
+    // No room for the scratch matrices: the same sums, one at a time.
     for (int k = 0; k < nc; ++k)
       for (int l = 0; l <= k; ++l) {
         double sum = 0;
@@ -192,11 +151,14 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
         s[start[k] + l] = sum;
       }
   }
+  // The roots of the column sums, made once when there was room for them.
+  const bool rooted = roots.size() == static_cast<size_t>(nc);
+  for (int j = 0; rooted && j < nc; ++j) roots[static_cast<size_t>(j)] = std::sqrt(c[j]);
   double trace = 0;
   for (int k = 0; k < nc; ++k) {
-    const double sk = std::sqrt(c[k]);
+    const double sk = rooted ? roots[static_cast<size_t>(k)] : std::sqrt(c[k]);
     for (int l = 0; l <= k; ++l) {
-      const double sl = std::sqrt(c[l]);
+      const double sl = rooted ? roots[static_cast<size_t>(l)] : std::sqrt(c[l]);
       double& e = s[start[k] + l];
       e = e / (sk * sl) - sk * sl / t;
     }
@@ -241,16 +203,19 @@ void multiple_start(int q, const int* cum, const int* z, double* x) {
 void simple_coords(const double* p, int nr, int nc, const double* r, const double* c, const double* values, int m,
                    const double* vec, double* coords) {
   const int g = nr + nc;
+  if (m <= 0) return;
   for (int k = 0; k < m; ++k) {
     const double* v = vec + static_cast<long>(k) * nc;
     double* row = coords + static_cast<long>(k) * g;
     for (int j = 0; j < nc; ++j) row[nr + j] = v[j] / std::sqrt(c[j]);
+  }
+  // The sums over the columns for every axis and row at once (one matrix
+  // product: the column points of m axes times the transposed table).
+  cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, m, nr, nc, 1.0, coords + nr, g, p, nc, 0.0, coords, g);
+  for (int k = 0; k < m; ++k) {
+    double* row = coords + static_cast<long>(k) * g;
     const double sl = std::sqrt(values[k]);
-    for (int i = 0; i < nr; ++i) {
-      double sum = 0;
-      for (int j = 0; j < nc; ++j) sum += p[static_cast<long>(i) * nc + j] * row[nr + j];
-      row[i] = sl > 0 ? sum / (r[i] * sl) : 0;
-    }
+    for (int i = 0; i < nr; ++i) row[i] = sl > 0 ? row[i] / (r[i] * sl) : 0;
   }
 }
 

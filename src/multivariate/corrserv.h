@@ -4,6 +4,7 @@
 // coordinates of the categories, the points of objects, categories and a
 // supplementary variable, and the values of the per-axis reports.
 #pragma once
+#include <cmath>
 #include <cstddef>
 
 // Row starts of a packed lower triangle of order n: element (k, l), l <= k,
@@ -14,14 +15,17 @@ inline double tri_get(const double* s, const long* start, int k, int l) {
 }
 
 // The m largest eigenpairs of the symmetric matrix s of order n (packed
-// lower triangle), found by LAPACK's dsyevr (relatively robust
-// representations, converged to working precision). values receives them
-// in descending order, vec the unit eigenvectors (row k, stride n, for
-// value k). Each vector's sign is fixed so that its entry of largest
-// magnitude (the first of them on a tie) is positive. Returns the number of
-// pairs found (m, capped at n), -1 when the working memory is refused,
-// -2 when the solver fails.
-int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec);
+// lower triangle), converged to working precision by LAPACK (tridiagonal
+// reduction, divide and conquer, and the back-transformation of the
+// wanted vectors only). values receives them in descending order, vec the
+// unit eigenvectors (row k, stride n, for value k). Eigenvalues below
+// floor are not wanted: the pairs stop before the first of them. Each
+// vector's sign is fixed so that its entry of largest magnitude (the
+// first of them on a tie) is positive. Returns the number of pairs found
+// (at most m, capped at n), -1 when the working memory is refused, -2
+// when the solver fails.
+int sym_eigen(int n, const double* s, const long* start, int m, double* values, double* vec,
+              double floor = -HUGE_VAL);
 // The sign rule above on one vector of length n.
 void fix_sign(int n, double* v);
 
@@ -36,9 +40,6 @@ int corr_accur(double eps4);
 // divided by N). 1 done; 0 when the total is not positive or a row or
 // column sum is zero (nothing but the proportions is then valid).
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur);
-// Whether simple_matrix uses its AVX2 copy where the processor has it (the
-// default); both copies give the same results.
-void corr_kernel_avx2(bool on);
 // The ramp start vector x_l = l * (2n^2 + 3n + 1) / (6 sqrt n).
 void simple_start(int n, double* x);
 

@@ -1,8 +1,7 @@
-// The tiled cross-products matrix of the simple correspondence analysis
-// against the element-by-element loop it replaced (equal to rounding) and
-// against the same sums made one at a time (equal to the bit), on tables
-// of every shape around the tile sizes, with empty cells, in both processor
-// copies.
+// The cross-products matrix of the simple correspondence analysis (one
+// symmetric rank-k update) against the element-by-element loops it
+// replaced, equal to rounding, on tables of many shapes (around the block
+// sizes of the product), with empty cells.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,7 +59,7 @@ Result reference(std::vector<double> p, int nr, int nc, int kind) {
   return res;
 }
 
-Result tiled(std::vector<double> p, int nr, int nc) {
+Result made(std::vector<double> p, int nr, int nc) {
   Result res;
   std::vector<double> r(nr), c(nc);
   std::vector<long> start(nc + 1);
@@ -70,36 +69,31 @@ Result tiled(std::vector<double> p, int nr, int nc) {
   return res;
 }
 
-class CorrespondenceMatrix : public ::testing::TestWithParam<bool> {
- protected:
-  void SetUp() override { corr_kernel_avx2(GetParam()); }
-  void TearDown() override { corr_kernel_avx2(true); }
-};
-
-TEST_P(CorrespondenceMatrix, TilesAgreeWithTheElementLoop) {
+TEST(CorrespondenceMatrix, ProductAgreesWithTheElementLoops) {
   uint32_t seed = 77;
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return seed >> 8;
   };
-  for (int nr : {1, 2, 3, 7, 8, 9, 33})
-    for (int nc : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 17, 31}) {
+  for (int nr : {1, 2, 3, 7, 8, 9, 33, 130})
+    for (int nc : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 17, 31, 70}) {
       SCOPED_TRACE("table " + std::to_string(nr) + " x " + std::to_string(nc));
       std::vector<double> counts(static_cast<size_t>(nr) * nc);
       // Every third cell empty, but no empty row or column.
       for (size_t i = 0; i < counts.size(); ++i) counts[i] = next() % 3 == 0 ? 0 : 1 + next() % 50;
       for (int i = 0; i < nr; ++i) counts[static_cast<size_t>(i) * nc + i % nc] += 1;
       for (int j = 0; j < nc; ++j) counts[static_cast<size_t>(j % nr) * nc + j] += 1;
-      const Result got = tiled(counts, nr, nc), same = reference(counts, nr, nc, 1), old = reference(counts, nr, nc, 0);
+      const Result got = made(counts, nr, nc);
       ASSERT_EQ(got.ok, 1);
-      EXPECT_EQ(got.s, same.s);
-      EXPECT_EQ(got.spur, same.spur);
-      for (size_t e = 0; e < got.s.size(); ++e) EXPECT_NEAR(got.s[e], old.s[e], 1e-14) << e;
-      EXPECT_NEAR(got.spur, old.spur, 1e-13 * (1 + std::fabs(old.spur)));
+      for (int kind : {0, 1}) {
+        const Result old = reference(counts, nr, nc, kind);
+        for (size_t e = 0; e < got.s.size(); ++e) EXPECT_NEAR(got.s[e], old.s[e], 1e-14) << kind << " " << e;
+        EXPECT_NEAR(got.spur, old.spur, 1e-13 * (1 + std::fabs(old.spur))) << kind;
+      }
     }
 }
 
-TEST_P(CorrespondenceMatrix, EmptyMarginsAreRefused) {
+TEST(CorrespondenceMatrix, EmptyMarginsAreRefused) {
   const struct {
     const char* what;
     int nr, nc;
@@ -111,11 +105,8 @@ TEST_P(CorrespondenceMatrix, EmptyMarginsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(tiled(c.counts, c.nr, c.nc).ok, 0);
+    EXPECT_EQ(made(c.counts, c.nr, c.nc).ok, 0);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Copies, CorrespondenceMatrix, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "avx2" : "baseline"; });
 
 }  // namespace
