@@ -1,5 +1,5 @@
 // Correspondence analysis: the axes of a standardised Burt matrix (every
-// eigenpair, LAPACK's dsyevr), the matrix of the simple form of a large
+// eigenpair), the matrix of the simple form of a large
 // two-way table, and both forms end to end (matrix, all axes, standard
 // coordinates). Targets: a simple analysis of a 320 x 320 table within
 // 10 ms; all eigenpairs of a 200 x 200 Burt matrix within 3 ms; the

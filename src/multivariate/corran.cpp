@@ -53,7 +53,13 @@ void put_field(char* line, int pos, const char* text, int width) {
   std::memcpy(line + pos, text, static_cast<size_t>(n));
 }
 
-double percent(double x) { return spur > 0 ? 100 * x / spur : 0; }
+// A share of the total inertia in percent. A sum of axes that equals the
+// total up to the rounding of the additions is 100, whatever the last
+// bits of the eigensolver.
+double percent(double x) {
+  if (!(spur > 0)) return 0;
+  return std::fabs(x - spur) <= 1e-12 * spur ? 100 : 100 * x / spur;
+}
 
 // The outcome of the selection dialogue.
 enum class Pick { matrix, variables, again, leave15, leave0 };

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "base/_alloc.h"
+#include "numerics/tridiag.h"
 
 void tri_starts(int n, long* start) {
   start[0] = 0;
@@ -42,47 +44,31 @@ int sym_eigen(int n, const double* s, const long* start, int m, double* values, 
   TrackedArray<double> tau(static_cast<size_t>(n), "corrserv", __LINE__);
   TrackedArray<double> z(nn, "corrserv", __LINE__);
   if (!a || !d || !e || !tau || !z) return -1;
-  // Column-major lower triangle: element (k, l), l <= k, at a[l * n + k].
-  for (int k = 0; k < n; ++k)
-    for (int l = 0; l <= k; ++l) a[static_cast<size_t>(l) * n + k] = s[start[k] + l];
-  // Three steps, so that only the axes kept are carried back to the
-  // matrix: the reduction to tridiagonal form, the eigenpairs of the
-  // tridiagonal matrix (divide and conquer), and the reflections of the
-  // reduction applied to the wanted vectors alone.
+  // Column-major upper triangle: element (l, k), l <= k, at a[k * n + l],
+  // so that each packed row is one contiguous column.
+  for (int k = 0; k < n; ++k) std::copy(s + start[k], s + start[k] + k + 1, a.get() + static_cast<size_t>(k) * n);
+  // Three steps, so that only the axes kept are made: the reduction to
+  // tridiagonal form, the wanted eigenpairs of the tridiagonal matrix, and
+  // the reflections of the reduction applied to those vectors alone.
   const lapack_int nl = n;
-  double lwork_q[3] = {0, 0, 0};
-  lapack_int liwork_q = 0;
-  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'L', nl, a.get(), nl, d.get(), e.get(), tau.get(), &lwork_q[0], -1) != 0 ||
-      LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', nl, d.get(), e.get(), z.get(), nl, &lwork_q[1], -1, &liwork_q, -1) != 0 ||
-      LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'L', 'N', nl, nl, a.get(), nl, tau.get(), z.get(), nl, &lwork_q[2],
+  double lwork_q[2] = {0, 0};
+  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'U', nl, a.get(), nl, d.get(), e.get(), tau.get(), &lwork_q[0], -1) != 0 ||
+      LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'U', 'N', nl, nl, a.get(), nl, tau.get(), z.get(), nl, &lwork_q[1],
                           -1) != 0)
     return -2;
-  const lapack_int lwork = static_cast<lapack_int>(*std::max_element(lwork_q, lwork_q + 3)) + 1;
-  const lapack_int liwork = liwork_q + 1;
+  const lapack_int lwork = static_cast<lapack_int>(std::max(lwork_q[0], lwork_q[1])) + 1;
   TrackedArray<double> work(static_cast<size_t>(lwork), "corrserv", __LINE__);
-  TrackedArray<lapack_int> iwork(static_cast<size_t>(liwork), "corrserv", __LINE__);
-  if (!work || !iwork) return -1;
-  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'L', nl, a.get(), nl, d.get(), e.get(), tau.get(), work.get(), lwork) != 0)
+  if (!work) return -1;
+  if (LAPACKE_dsytrd_work(LAPACK_COL_MAJOR, 'U', nl, a.get(), nl, d.get(), e.get(), tau.get(), work.get(), lwork) != 0)
     return -2;
-  if (n > 1 &&
-      LAPACKE_dstedc_work(LAPACK_COL_MAJOR, 'I', nl, d.get(), e.get(), z.get(), nl, work.get(), lwork, iwork.get(),
-                          liwork) != 0)
-    return -2;
-  if (n == 1) z[0] = 1;
-  // The eigenvalues come in ascending order, vector k in column k of z:
-  // the wanted ones are the last columns, down to the floor.
-  int got = 0;
-  while (got < m && d[static_cast<size_t>(n - 1 - got)] >= floor) ++got;
-  if (got == 0) return 0;
-  double* kept = z.get() + static_cast<size_t>(n - got) * n;
-  if (n > 1 && LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'L', 'N', nl, got, a.get(), nl, tau.get(), kept, nl,
+  const int got = tridiag_top(n, d.get(), e.get(), m, floor, values, z.get());
+  if (got <= 0) return got;
+  if (n > 1 && LAPACKE_dormtr_work(LAPACK_COL_MAJOR, 'L', 'U', 'N', nl, got, a.get(), nl, tau.get(), z.get(), nl,
                                    work.get(), lwork) != 0)
     return -2;
   for (int k = 0; k < got; ++k) {
-    const int from = got - 1 - k;
-    values[k] = d[static_cast<size_t>(n - got + from)];
     double* v = vec + static_cast<size_t>(k) * n;
-    std::copy(kept + static_cast<size_t>(from) * n, kept + static_cast<size_t>(from + 1) * n, v);
+    std::copy(z.get() + static_cast<size_t>(k) * n, z.get() + static_cast<size_t>(k + 1) * n, v);
     fix_sign(n, v);
   }
   return got;
@@ -122,47 +108,42 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
     if (r[i] <= 0) return 0;
   for (int j = 0; j < nc; ++j)
     if (c[j] <= 0) return 0;
-  // The cross products sum_i p_ik p_il / r_i as one symmetric rank-k
-  // update (BLAS dsyrk) of the proportions divided by the roots of their
-  // row sums, into a square scratch matrix whose lower triangle is packed.
-  std::vector<double> y, x, roots;
-  try {
-    roots.resize(static_cast<size_t>(nc));
-    y.resize(static_cast<size_t>(cells));
-    x.resize(static_cast<size_t>(nc) * nc);
-  } catch (const std::bad_alloc&) {
-    y.clear();
-  }
-  if (!y.empty()) {
+  // The matrix as the cross products of the standardised residuals
+  // x_ij = (p_ij - r_i c_j / t) / sqrt(r_i c_j), one symmetric rank-k
+  // update (BLAS dsyrk) into a square scratch matrix whose lower triangle
+  // is packed. The same as sum_i p_ik p_il / (r_i sqrt(c_k c_l)) -
+  // sqrt(c_k c_l) / t, without the cancellation of that difference.
+  // Scratch without zero filling (every element is written before use).
+  std::unique_ptr<double[]> inv_root(new (std::nothrow) double[static_cast<size_t>(nc)]);
+  std::unique_ptr<double[]> y(new (std::nothrow) double[static_cast<size_t>(cells)]);
+  std::unique_ptr<double[]> x(new (std::nothrow) double[static_cast<size_t>(nc) * nc]);
+  double trace = 0;
+  if (inv_root && y && x) {
+    for (int j = 0; j < nc; ++j) inv_root[j] = 1 / std::sqrt(c[j]);
     for (int i = 0; i < nr; ++i) {
-      const double root = std::sqrt(r[i]);
-      for (int j = 0; j < nc; ++j) y[static_cast<size_t>(i) * nc + j] = p[static_cast<long>(i) * nc + j] / root;
+      const double ri = r[i], inv_ri = 1 / std::sqrt(ri);
+      const double* pi = p + static_cast<long>(i) * nc;
+      double* yi = y.get() + static_cast<size_t>(i) * nc;
+      for (int j = 0; j < nc; ++j) yi[j] = (pi[j] - ri * c[j] / t) * (inv_ri * inv_root[j]);
     }
-    cblas_dsyrk(CblasRowMajor, CblasLower, CblasTrans, nc, nr, 1.0, y.data(), nc, 0.0, x.data(), nc);
-    for (int k = 0; k < nc; ++k)
-      std::copy(x.data() + static_cast<size_t>(k) * nc, x.data() + static_cast<size_t>(k) * nc + k + 1, s + start[k]);
+    cblas_dsyrk(CblasRowMajor, CblasLower, CblasTrans, nc, nr, 1.0, y.get(), nc, 0.0, x.get(), nc);
+    for (int k = 0; k < nc; ++k) {
+      std::copy(x.get() + static_cast<size_t>(k) * nc, x.get() + static_cast<size_t>(k) * nc + k + 1, s + start[k]);
+      trace += s[start[k] + k];
+    }
   } else {
-    // No room for the scratch matrices: the same sums, one at a time.
-    for (int k = 0; k < nc; ++k)
+    // No room for the scratch matrices: the same matrix, one sum at a time.
+    for (int k = 0; k < nc; ++k) {
+      const double sk = std::sqrt(c[k]);
       for (int l = 0; l <= k; ++l) {
+        const double sl = std::sqrt(c[l]);
         double sum = 0;
         for (int i = 0; i < nr; ++i)
           sum += p[static_cast<long>(i) * nc + k] / r[i] * p[static_cast<long>(i) * nc + l];
-        s[start[k] + l] = sum;
+        s[start[k] + l] = sum / (sk * sl) - sk * sl / t;
       }
-  }
-  // The roots of the column sums, made once when there was room for them.
-  const bool rooted = roots.size() == static_cast<size_t>(nc);
-  for (int j = 0; rooted && j < nc; ++j) roots[static_cast<size_t>(j)] = std::sqrt(c[j]);
-  double trace = 0;
-  for (int k = 0; k < nc; ++k) {
-    const double sk = rooted ? roots[static_cast<size_t>(k)] : std::sqrt(c[k]);
-    for (int l = 0; l <= k; ++l) {
-      const double sl = rooted ? roots[static_cast<size_t>(l)] : std::sqrt(c[l]);
-      double& e = s[start[k] + l];
-      e = e / (sk * sl) - sk * sl / t;
+      trace += s[start[k] + k];
     }
-    trace += s[start[k] + k];
   }
   *spur = trace;
   return 1;

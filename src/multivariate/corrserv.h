@@ -16,8 +16,8 @@ inline double tri_get(const double* s, const long* start, int k, int l) {
 
 // The m largest eigenpairs of the symmetric matrix s of order n (packed
 // lower triangle), converged to working precision by LAPACK (tridiagonal
-// reduction, divide and conquer, and the back-transformation of the
-// wanted vectors only). values receives them in descending order, vec the
+// reduction, the wanted pairs of the tridiagonal matrix (tridiag_top), and
+// the back-transformation of their vectors only). values receives them in descending order, vec the
 // unit eigenvectors (row k, stride n, for value k). Eigenvalues below
 // floor are not wanted: the pairs stop before the first of them. Each
 // vector's sign is fixed so that its entry of largest magnitude (the

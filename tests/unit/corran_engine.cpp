@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "corran_fixture.h"
@@ -245,35 +246,60 @@ std::vector<double> status_table() {
   return t;
 }
 
+// A table of 70 x 48 with a few strong axes over many small ones: large
+// enough for the eigensolver to make vectors only for the axes kept.
+std::vector<double> wide_table() {
+  std::vector<double> t(70 * 48);
+  uint32_t x = 2024;
+  for (int i = 0; i < 70; ++i)
+    for (int j = 0; j < 48; ++j) {
+      x = x * 1103515245u + 12345u;
+      t[i * 48 + j] = 20 + (x >> 16) % 9 + (i % 48 == j ? 60 : 0) + ((i / 10) == (j / 8) ? 25 : 0);
+    }
+  return t;
+}
+
 TEST_F(CorrEngine, AxesAreExactWhateverTheToleranceAndTheLimit) {
   // The tolerance and the iteration limit of the settings no longer
-  // decide how close the axes are.
+  // decide how close the axes are; the axes below EPS3 are left out.
   struct Case {
     const char* what;
     int nr, nc;
     std::vector<double> counts;
     double eps4;
     int iter3;
+    double eps3;
   };
-  const Case cases[] = {{"hair x eye, default tolerance", 4, 4, kHairEye, 0.0001, 1000},
-                        {"hair x eye, loose tolerance and one product", 4, 4, kHairEye, 0.1, 1},
-                        {"9 x 7, default tolerance", 9, 7, status_table(), 0.0001, 1000}};
+  const Case cases[] = {{"hair x eye, default tolerance", 4, 4, kHairEye, 0.0001, 1000, 1e-9},
+                        {"hair x eye, loose tolerance and one product", 4, 4, kHairEye, 0.1, 1, 1e-9},
+                        {"9 x 7, default tolerance", 9, 7, status_table(), 0.0001, 1000, 1e-9},
+                        {"70 x 48, every axis", 70, 48, wide_table(), 0.0001, 1000, 1e-9},
+                        {"70 x 48, the axes above .004", 70, 48, wide_table(), 0.0001, 1000, 0.004}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     EPS4 = k.eps4;
     ITER3 = k.iter3;
-    EPS3 = 1e-9;
+    EPS3 = k.eps3;
     ASSERT_EQ(decompose(k.nr, k.nc, k.counts), 1);
     std::vector<double> want, wvec;
     jacobi(residual_cross(k.nr, k.nc, k.counts), k.nc, want, wvec);
-    ASSERT_EQ(m, k.nc - 1) << "the trivial axis is not among them";
+    int above = 0;
+    while (above < k.nc && want[above] >= k.eps3) ++above;
+    ASSERT_EQ(m, above) << "the trivial axis is not among them";
+    if (k.eps3 < 1e-6) {
+      EXPECT_EQ(m, k.nc - 1);
+    } else {
+      EXPECT_LT(4 * m, 3 * k.nc) << "few enough for vectors of the axes kept only";
+    }
     double sum = 0;
     for (int a = 0; a < m; ++a) {
       EXPECT_NEAR(values[a], want[a], 1e-12) << a;
       sum += values[a];
       for (int j = 0; j < nc; ++j) EXPECT_NEAR(vec[a * nc + j], wvec[a * nc + j], 1e-10) << a << " " << j;
     }
-    EXPECT_NEAR(sum, total, 1e-12) << "the axes account for the whole inertia";
+    if (m == k.nc - 1) {
+      EXPECT_NEAR(sum, total, 1e-12) << "the axes account for the whole inertia";
+    }
     // The coordinates built on them satisfy the transition formula both
     // ways: columns from rows as rows from columns.
     std::vector<double> coords((nr + nc) * m);
