@@ -256,12 +256,23 @@ int keyask(int parent, int top, int left, int right) {
           }
           if (menu_help(CH == key::kCtrlF1 ? "general" : "table") < 0) return -1;
           break;
-        case key::kF2:
-          if (f2() == 0) return -1;
+        // The information screens leave IND4 as their own Esc set it; the
+        // menu's "went back" flag is kept, so that the next command key
+        // is taken.
+        case key::kF2: {
+          const int went_back = IND4;
+          const int r = f2();
+          IND4 = went_back;
+          if (r == 0) return -1;
           break;
-        case key::kF3:
-          if (oref() == 0) return -1;
+        }
+        case key::kF3: {
+          const int went_back = IND4;
+          const int r = oref();
+          IND4 = went_back;
+          if (r == 0) return -1;
           break;
+        }
         case key::kF10:
           CL = CH = 0;
           return 0;
