@@ -212,31 +212,65 @@ TEST(WindowXvfb, ClipboardPasteIsTyped) {
   EXPECT_EQ(typed, "data/mobilityxy");
 }
 
+// The program started in a window on a copy of the installation, its
+// standard error into a file of that directory.
+struct WindowProgram {
+  std::string dir, err;
+  pid_t pid = -1;
+  WindowProgram() {
+    char tmpl[] = "/tmp/tavo_win_XXXXXX";
+    dir = mkdtemp(tmpl);
+    std::filesystem::copy(TAVO_INSTALL_TREE, dir + "/tree", std::filesystem::copy_options::recursive);
+    err = dir + "/stderr.txt";
+    pid = fork();
+    if (pid == 0) {
+      unsetenv("SDL_AUDIODRIVER");  // the system's own audio, as a user has it
+      freopen(err.c_str(), "w", stderr);
+      execl(TAVO_EXE, TAVO_EXE, "--window", "--dir", (dir + "/tree").c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~WindowProgram() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir);
+  }
+  // Waits up to `ms` for the program to end; its wait status, or -1.
+  int ended_within(int ms) {
+    for (int t = 0; t < ms; t += 20) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  std::string error_text() const {
+    std::ifstream in(err);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
 // The program in a window on a machine without a sound card: no tones,
-// and nothing from the audio libraries on standard error.
-TEST(WindowXvfb, NoSoundCardMeansQuiet) {
+// and nothing from the audio libraries on standard error. Then SIGTERM
+// ends it at once (no quit question waiting for an answer).
+TEST(WindowXvfb, NoSoundCardMeansQuietAndTermSignalEndsTheProgram) {
   NEED_WINDOW();
   (void)fe;
   if (!std::filesystem::exists(TAVO_EXE)) GTEST_SKIP() << "tavo is not built";
-  char tmpl[] = "/tmp/tavo_win_XXXXXX";
-  const std::string dir = mkdtemp(tmpl);
-  std::filesystem::copy(TAVO_INSTALL_TREE, dir + "/tree", std::filesystem::copy_options::recursive);
-  const std::string err = dir + "/stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    unsetenv("SDL_AUDIODRIVER");  // the system's own audio, as a user has it
-    freopen(err.c_str(), "w", stderr);
-    execl(TAVO_EXE, TAVO_EXE, "--window", "--dir", (dir + "/tree").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ASSERT_GT(pid, 0);
+  WindowProgram program;
+  ASSERT_GT(program.pid, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  kill(pid, SIGKILL);  // in a window SIGTERM asks the quit question
-  waitpid(pid, nullptr, 0);
-  std::ifstream in(err);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "");
-  std::filesystem::remove_all(dir);
+  ASSERT_EQ(program.ended_within(0), -1) << "the program is running";
+  kill(program.pid, SIGTERM);
+  const int status = program.ended_within(5000);
+  ASSERT_NE(status, -1) << "SIGTERM did not end the program";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(program.error_text(), "");
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ uint32_t argb(uint32_t rgb) { return 0xFF000000u | rgb; }
 class WindowFrontEnd final : public FrontEnd {
  public:
   bool init() {
+    // SIGINT and SIGTERM keep their default action (the program ends, as
+    // in the terminal); SDL would turn them into a close of the window,
+    // which asks the quit question and waits for an answer.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       std::fprintf(stderr, "tavo: cannot open a window: %s\n", SDL_GetError());
       return false;
