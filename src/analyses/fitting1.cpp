@@ -2,6 +2,7 @@
 // model, with its chi-square, degrees of freedom and significance.
 #include "analyses/fitting1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -189,6 +190,26 @@ int def_new_conf(LlaTable& t, const LlaConf& c, double tolerance, int pass) {
   return fitted ? 1 : 0;
 }
 
+namespace {
+
+// The starting values multiply one factor per configuration (its margin
+// over its share of the cells), so with many configurations on a sparse
+// or a dense table they leave the range of single precision. Only their
+// proportions matter to the passes that follow, so the table is brought
+// back near 1 by a power of two (exact) whenever its largest cell drifts
+// far from it.
+void keep_scale(LlaTable& t) {
+  float big = 0;
+  for (int i = 0; i < t.full.cells; ++i) big = std::max(big, t.fitted[i]);
+  if (!(big > 0) || !std::isfinite(big)) return;
+  int e = 0;
+  std::frexp(big, &e);
+  if (e >= -40 && e <= 40) return;
+  for (int i = 0; i < t.full.cells; ++i) t.fitted[i] = std::ldexp(t.fitted[i], -e);
+}
+
+}  // namespace
+
 int do_fitting(LlaTable& t, LlaFitProgress* progress, int passes, double tolerance) {
   static LlaFitProgress silent;
   LlaFitProgress& report = progress ? *progress : silent;
@@ -243,6 +264,7 @@ int do_fitting(LlaTable& t, LlaFitProgress* progress, int passes, double toleran
       } else {
         in_row = 0;
         correct_matrix(t, t.conf[i]);
+        if (pass == 0) keep_scale(t);
       }
     }
   }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "loglin_fixture.h"
@@ -183,6 +186,55 @@ TEST_F(LoglinFitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
   double sum = 0;
   for (int c = 0; c < 64; ++c) sum += t.fitted[c];
   EXPECT_NEAR(sum, 20, 1e-3);
+}
+
+TEST_F(LoglinFitting, ManyConfigurationsOnASparseTableKeepTheirScale) {
+  // Every two-way term of ten binary variables (45 configurations) on 120
+  // objects in 1,024 cells: the starting values of the first pass multiply
+  // 45 factors of about 0.1, far below the range of the table's numbers.
+  // The fit must still reach the observed margins and a real chi-square.
+  const int m = 10, cells = 1 << m, objects = 120;
+  std::vector<int> counts(cells, 0);
+  uint32_t x = 31;
+  for (int o = 0; o < objects; ++o) {
+    x = x * 1103515245u + 12345u;
+    // Neighbouring variables agree more often than not.
+    int cell = 0, prev = (x >> 20) & 1;
+    for (int k = 0; k < m; ++k) {
+      x = x * 1103515245u + 12345u;
+      const int bit = (x >> 16) % 4 == 0 ? 1 - prev : prev;
+      cell |= bit << k;
+      prev = bit;
+    }
+    ++counts[cell];
+  }
+  add_table(std::vector<int>(m, 2), counts);
+  ASSERT_EQ(make_model(), cells);
+  for (char a = 'A'; a < 'A' + m; ++a)
+    for (char b = static_cast<char>(a + 1); b < 'A' + m; ++b) add(std::string{a, b});
+  ASSERT_EQ(t.nconf, 45);
+  const int status = fit(100, 0.001);
+  EXPECT_TRUE(status == kFitConverged || status == kFitPassLimit) << status;
+  double total = 0;
+  for (int c = 0; c < cells; ++c) {
+    ASSERT_TRUE(std::isfinite(t.fitted[c])) << c;
+    total += t.fitted[c];
+  }
+  EXPECT_NEAR(total, objects, 0.01 * objects);
+  // Two of the margins: A x B and I x J.
+  for (const auto& pair : {std::pair<int, int>{0, 1}, std::pair<int, int>{8, 9}})
+    for (int u = 0; u < 2; ++u)
+      for (int v = 0; v < 2; ++v) {
+        double obs = 0, fit_sum = 0;
+        for (int c = 0; c < cells; ++c)
+          if (((c >> pair.first) & 1) == u && ((c >> pair.second) & 1) == v) {
+            obs += counts[c];
+            fit_sum += t.fitted[c];
+          }
+        EXPECT_NEAR(fit_sum, obs, 0.01 * objects) << pair.first << pair.second << " " << u << v;
+      }
+  EXPECT_GT(t.x2, 0);
+  EXPECT_TRUE(std::isfinite(t.x2));
 }
 
 TEST_F(LoglinFitting, ModelsThatCannotBeFitted) {
