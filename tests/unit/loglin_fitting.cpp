@@ -188,12 +188,16 @@ TEST_F(LoglinFitting, MissingValuesOutsideAConfigurationKeepTheTotals) {
   EXPECT_NEAR(sum, 20, 1e-3);
 }
 
-TEST_F(LoglinFitting, ManyConfigurationsOnASparseTableKeepTheirScale) {
-  // Every two-way term of ten binary variables (45 configurations) on 120
-  // objects in 1,024 cells: the starting values of the first pass multiply
-  // 45 factors of about 0.1, far below the range of the table's numbers.
-  // The fit must still reach the observed margins and a real chi-square.
-  const int m = 10, cells = 1 << m, objects = 120;
+// Every two-way term of ten binary variables (45 configurations) in 1,024
+// cells: the starting values of the first pass multiply 45 factors of a
+// margin over its share of the cells, about 0.1 on 120 objects and about 30
+// on 30,000, far outside the range of the table's numbers. The fit must
+// still reach the observed margins and a real chi-square.
+class LoglinScale : public ModelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LoglinScale, ManyConfigurationsKeepTheirScale) {
+  const int objects = GetParam();
+  const int m = 10, cells = 1 << m;
   std::vector<int> counts(cells, 0);
   uint32_t x = 31;
   for (int o = 0; o < objects; ++o) {
@@ -213,7 +217,7 @@ TEST_F(LoglinFitting, ManyConfigurationsOnASparseTableKeepTheirScale) {
   for (char a = 'A'; a < 'A' + m; ++a)
     for (char b = static_cast<char>(a + 1); b < 'A' + m; ++b) add(std::string{a, b});
   ASSERT_EQ(t.nconf, 45);
-  const int status = fit(100, 0.001);
+  const int status = do_fitting(t, nullptr, 100, 0.001);
   EXPECT_TRUE(status == kFitConverged || status == kFitPassLimit) << status;
   double total = 0;
   for (int c = 0; c < cells; ++c) {
@@ -236,6 +240,8 @@ TEST_F(LoglinFitting, ManyConfigurationsOnASparseTableKeepTheirScale) {
   EXPECT_GT(t.x2, 0);
   EXPECT_TRUE(std::isfinite(t.x2));
 }
+
+INSTANTIATE_TEST_SUITE_P(SparseAndDense, LoglinScale, ::testing::Values(120, 30000));
 
 TEST_F(LoglinFitting, ModelsThatCannotBeFitted) {
   add_table({2, 2}, {1, 2, 3, 4});
