@@ -2,7 +2,8 @@
 // (vectors for an index range only) and the whole decomposition must give
 // the same eigenvalues as LAPACK's divide and conquer on every pair, and
 // vectors that solve the eigen-equations and are orthonormal, on matrices
-// that split into blocks, have clustered or equal eigenvalues, or are zero.
+// that split into blocks, have clustered or equal eigenvalues, or are zero;
+// and nothing is written past the n columns of z.
 #include "numerics/tridiag.h"
 
 #include <gtest/gtest.h>
@@ -115,8 +116,11 @@ TEST(Tridiag, WantedPairsAgreeWithTheWholeDecomposition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.t.what);
     const int n = static_cast<int>(c.t.d.size());
-    std::vector<double> values(n), z(static_cast<size_t>(n) * n);
+    // z with a guard after its n columns: nothing may be written there.
+    const size_t guard = 3 * static_cast<size_t>(n);
+    std::vector<double> values(n), z(static_cast<size_t>(n) * n + guard, 7.5);
     const int k = tridiag_top(n, c.t.d.data(), c.t.e.data(), c.m, c.floor, values.data(), z.data());
+    for (size_t i = z.size() - guard; i < z.size(); ++i) ASSERT_EQ(z[i], 7.5) << "written past z at " << i;
     const std::vector<double> want = all_values(c.t);
     int expected = 0;
     while (expected < n && expected < c.m && want[expected] >= c.floor) ++expected;
