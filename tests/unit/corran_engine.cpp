@@ -8,6 +8,7 @@
 // and from them the standard coordinates, cos2 and contributions. The
 // exact-axes tests run the same Jacobi rotations here, in the test.
 #include <gtest/gtest.h>
+#include <lapacke.h>
 
 #include <algorithm>
 #include <cmath>
@@ -378,6 +379,76 @@ TEST(CorrServ, MultipleFormAxesSolveTheBurtMatrix) {
   for (int a = 0; a < 2; ++a) {
     EXPECT_NEAR(v2[a], want[a], 1e-12);
     for (int j = 0; j < J; ++j) EXPECT_NEAR(e2[a * J + j], wvec[a * J + j], 1e-10);
+  }
+}
+
+TEST(CorrServ, AxesOfManyTablesSolveTheirEquations) {
+  // Tables of 32 to 120 columns of five kinds (noise, low rank with equal
+  // inertias, a strong diagonal, independence, blocks), most of them on
+  // the path that makes vectors for the kept axes only: the axes above the
+  // floor are all there, with LAPACK's eigenvalues of the whole matrix,
+  // and their vectors solve the eigen-equations and are orthonormal.
+  uint32_t seed = 1;
+  auto rnd = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>(seed >> 8) / (1u << 24);
+  };
+  for (int it = 0; it < 250; ++it) {
+    const int nr = 32 + static_cast<int>(rnd() * 90), nc = 32 + static_cast<int>(rnd() * 90), kind = it % 5;
+    const int rank = 1 + static_cast<int>(rnd() * 10);
+    SCOPED_TRACE("table " + std::to_string(it) + " of kind " + std::to_string(kind));
+    std::vector<double> p(static_cast<size_t>(nr) * nc);
+    for (int i = 0; i < nr; ++i)
+      for (int j = 0; j < nc; ++j) {
+        double v = 0;
+        switch (kind) {
+          case 0: v = 1 + static_cast<int>(rnd() * 20); break;
+          case 1: v = 1 + (i % rank == j % rank ? 50 : 0); break;
+          case 2: v = 5 + (i == j ? 100 : 0) + static_cast<int>(rnd() * 3); break;
+          case 3: v = (i % 3 + 1) * (j % 4 + 1); break;
+          default: v = 1 + static_cast<int>(rnd() * 3) + (i / 10 == j / 10 ? 20 : 0); break;
+        }
+        p[static_cast<size_t>(i) * nc + j] = v;
+      }
+    std::vector<double> r(nr), c(nc);
+    std::vector<long> start(nc + 1);
+    tri_starts(nc, start.data());
+    std::vector<double> s(start[nc]);
+    double inertia = 0;
+    ASSERT_EQ(simple_matrix(p.data(), nr, nc, r.data(), c.data(), s.data(), start.data(), &inertia), 1);
+    const double floor = rnd() < 0.5 ? 0.001 : 0.01;
+    std::vector<double> values(nc), vec(static_cast<size_t>(nc) * nc);
+    const int k = sym_eigen(nc, s.data(), start.data(), nc, values.data(), vec.data(), floor);
+    std::vector<double> full(static_cast<size_t>(nc) * nc), want(nc);
+    for (int i = 0; i < nc; ++i)
+      for (int j = 0; j < nc; ++j) full[static_cast<size_t>(i) * nc + j] = tri_get(s.data(), start.data(), i, j);
+    ASSERT_EQ(LAPACKE_dsyevd(LAPACK_ROW_MAJOR, 'N', 'U', nc, full.data(), nc, want.data()), 0);
+    std::sort(want.rbegin(), want.rend());
+    int above = 0;
+    while (above < nc && want[above] >= floor) ++above;
+    // An eigenvalue within rounding of the floor may fall either way.
+    const bool tie = (above > 0 && want[above - 1] < floor * (1 + 1e-12)) ||
+                     (above < nc && want[above] > floor * (1 - 1e-12));
+    if (!tie) {
+      ASSERT_EQ(k, above);
+    }
+    const double nrm = std::max(want[0], 1e-300);
+    for (int a = 0; a < k; ++a) {
+      EXPECT_NEAR(values[a], want[a], 1e-12 * nrm) << a;
+      const double* v = &vec[static_cast<size_t>(a) * nc];
+      double worst = 0;
+      for (int i = 0; i < nc; ++i) {
+        double sv = 0;
+        for (int j = 0; j < nc; ++j) sv += tri_get(s.data(), start.data(), i, j) * v[j];
+        worst = std::max(worst, std::fabs(sv - values[a] * v[i]));
+      }
+      EXPECT_LE(worst, 1e-11 * nrm) << "equation of axis " << a;
+      for (int b = 0; b <= a; ++b) {
+        double dot = 0;
+        for (int i = 0; i < nc; ++i) dot += v[i] * vec[static_cast<size_t>(b) * nc + i];
+        EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-11) << a << " " << b;
+      }
+    }
   }
 }
 
