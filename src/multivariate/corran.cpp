@@ -1,7 +1,7 @@
 // corran: correspondence analysis (command 15). Chooses the data, builds
 // the matrix of the simple or the multiple form, finds the principal
-// inertias by a power method with deflation while showing them, computes
-// the standard coordinates and hands over to the results menu.
+// inertias (sym_eigen) and shows them, computes the standard coordinates
+// and hands over to the results menu.
 #include "multivariate/corran.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ Pick check_matrix(CorrRun& run) {
 
 // The proportions of the simple form and its matrix. 1 done; on a failure
 // -(r + 1), where r is the command's result.
-int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m) {
+int build_simple(CorrRun& run, double* s, const long* start) {
   const long cells = static_cast<long>(run.nr) * run.nc;
   run.p = TrackedArray<double>(static_cast<size_t>(cells), "corran", __LINE__);
   run.r = TrackedArray<double>(static_cast<size_t>(run.nr), "corran", __LINE__);
@@ -163,7 +163,6 @@ int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m)
     warn1(lex(Lx::row_or_column_of_table), 3);
     return -kCode - 1;
   }
-  for (int i = 0; i < m; ++i) simple_start(run.n, vec + static_cast<long>(i) * run.n);
   return 1;
 }
 
@@ -171,13 +170,12 @@ int build_simple(CorrRun& run, double* s, const long* start, double* vec, int m)
 // in one pass over the objects. A missing category takes no part in any
 // pair, and the frequencies refer to the objects where the variable is
 // present, so an object without any known category changes nothing.
-int build_multiple(CorrRun& run, double* s, const long* start, double* vec, int m) {
+int build_multiple(CorrRun& run, double* s, const long* start) {
   const int q = run.Q, J = run.J;
   run.f = TrackedArray<double>(static_cast<size_t>(J), "corran", __LINE__);
   TrackedArray<int> cats(static_cast<size_t>(q), "corran", __LINE__);
-  TrackedArray<int> z(static_cast<size_t>(J), "corran", __LINE__);
   TrackedArray<double> counts(static_cast<size_t>(J), "corran", __LINE__);
-  if (!run.f || !cats || !z || !counts) return -no_memory() - 1;
+  if (!run.f || !cats || !counts) return -no_memory() - 1;
   spur = static_cast<double>(J) / q - 1;
   clear_disk_failure();
   for (int o = 0; o < NO; ++o) {
@@ -196,11 +194,9 @@ int build_multiple(CorrRun& run, double* s, const long* start, double* vec, int 
     for (int j = run.cum[v]; j < run.cum[v + 1]; ++j) {
       counts[j] = s[start[j] + j];
       run.f[j] = present > 0 ? counts[j] / present : 0;
-      z[j] = V[run.vars[v]]->U.Q.z ? V[run.vars[v]]->U.Q.z[j - run.cum[v]] : j - run.cum[v] + 1;
     }
   }
   burt_standardize(s, start, J, run.f.get(), counts.get());
-  for (int i = 0; i < m; ++i) multiple_start(q, run.cum.get(), z.get(), vec + static_cast<long>(i) * J);
   return 1;
 }
 
@@ -214,7 +210,7 @@ int analyse(CorrRun& run) {
   TrackedArray<long> start(static_cast<size_t>(n) + 1, "corran", __LINE__);
   run.values = TrackedArray<double>(static_cast<size_t>(std::max(G, 1)), "corran", __LINE__);
   if (!s || !start || !run.values) return no_memory();
-  // The power method finds at most n axes, so no more are probed for.
+  // A matrix of order n has at most n axes.
   int m = std::min(G, std::max(n, 2));
   while (m >= 2 && !enough(8L * G * m)) --m;
   if (m < 2) return no_memory();
@@ -223,8 +219,7 @@ int analyse(CorrRun& run) {
   process();
   online_help(lex(Lx::please_wait));
   tri_starts(n, start.get());
-  const int built = ordin ? build_simple(run, s.get(), start.get(), vec.get(), m)
-                          : build_multiple(run, s.get(), start.get(), vec.get(), m);
+  const int built = ordin ? build_simple(run, s.get(), start.get()) : build_multiple(run, s.get(), start.get());
   if (built < 0) return -built - 1;
 
   prepdisp();
@@ -314,10 +309,9 @@ int eigvrp(int* m, int n, double* s, const long* start, double* values, double* 
   const int counter_col = 36 + static_cast<int>(std::strlen(label));
   d_write(SCR, "1     ", 23, counter_col);
   online_help(lex(Lx::computing_esc_stop));
-  // The axes come from a converged symmetric eigensolver in one pass: the
-  // matrix is left as it is (nothing to deflate) and the start vectors in
-  // vec are not needed.
-  // Axes below the tolerance are not shown, so their vectors are not made.
+  // The axes come from a converged symmetric eigensolver in one pass; the
+  // matrix is left as it is. Axes below the tolerance are not shown, so
+  // their vectors are not made.
   const double floor = EPS3 * (ordin ? 1 : q) * (1 - 1e-9);
   const int found = sym_eigen(n, s, start, wanted, values, vec, floor);
   d_write(SCR, "      ", 23, counter_col);

@@ -1,7 +1,7 @@
 // corran: correspondence analysis (command 15). The simple form analyses
 // the table of two category variables or the ready-made table, the
 // multiple form the Burt matrix of three or more variables; the principal
-// inertias come from a power method with deflation.
+// inertias come from LAPACK's symmetric eigensolver (sym_eigen).
 #pragma once
 #include "base/_alloc.h"
 

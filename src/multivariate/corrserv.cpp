@@ -149,13 +149,6 @@ int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, co
   return 1;
 }
 
-void simple_start(int n, double* x) {
-  if (n <= 0) return;
-  const double dn = n;
-  const double t = (2 * dn * dn + 3 * dn + 1) / (6 * std::sqrt(dn));
-  for (int l = 0; l < n; ++l) x[l] = l * t;
-}
-
 void burt_standardize(double* s, const long* start, int J, const double* f, const double* n) {
   for (int i = 0; i < J; ++i)
     for (int j = 0; j <= i; ++j) {
@@ -166,19 +159,6 @@ void burt_standardize(double* s, const long* start, int J, const double* f, cons
       }
       e = e / (std::sqrt(n[i]) * std::sqrt(n[j])) - std::sqrt(f[i]) * std::sqrt(f[j]);
     }
-}
-
-void multiple_start(int q, const int* cum, const int* z, double* x) {
-  double ss = 0;
-  for (int v = 0; v < q; ++v) {
-    const int grd = cum[v + 1] - cum[v];
-    for (int j = cum[v]; j < cum[v + 1]; ++j) {
-      x[j] = static_cast<double>(z[j]) / grd;
-      ss += x[j] * x[j];
-    }
-  }
-  if (ss > 0)
-    for (int j = 0; j < cum[q]; ++j) x[j] /= ss;
 }
 
 void simple_coords(const double* p, int nr, int nc, const double* r, const double* c, const double* values, int m,

@@ -1,8 +1,8 @@
 // corrserv: the numerical engine of correspondence analysis: the packed
 // symmetric matrices of the simple form (a two-way table) and of the
-// multiple form (the Burt matrix), their start vectors, the standard
-// coordinates of the categories, the points of objects, categories and a
-// supplementary variable, and the values of the per-axis reports.
+// multiple form (the Burt matrix), their axes, the standard coordinates of
+// the categories, the points of objects, categories and a supplementary
+// variable, and the values of the per-axis reports.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -40,8 +40,6 @@ int corr_accur(double eps4);
 // divided by N). 1 done; 0 when the total is not positive or a row or
 // column sum is zero (nothing but the proportions is then valid).
 int simple_matrix(double* p, int nr, int nc, double* r, double* c, double* s, const long* start, double* spur);
-// The ramp start vector x_l = l * (2n^2 + 3n + 1) / (6 sqrt n).
-void simple_start(int n, double* x);
 
 // Multiple form. s holds the Burt counts of J categories (packed), n the
 // counts on its diagonal and f the relative frequencies of the categories
@@ -51,10 +49,6 @@ void simple_start(int n, double* x);
 // missing values the counts keep the base of every pair consistent. A
 // category without objects has no weight: its row and column are 0.
 void burt_standardize(double* s, const long* start, int J, const double* f, const double* n);
-// Start vector: x_j = z_j / grd of its variable, divided by the sum of
-// the squares (q variables with offsets cum and codes z of all J
-// categories back to back). A zero vector is left as it is.
-void multiple_start(int q, const int* cum, const int* z, double* x);
 
 // Standard coordinates of the simple form. vec holds m unit eigenvectors
 // of length nc (row stride nc); coords (m rows of stride nr + nc)

@@ -1,6 +1,7 @@
 // The engine of correspondence analysis: the printed digits, the matrix of
-// a two-way table, the power method with deflation and its stopping
-// rules, the standard coordinates and the report values.
+// a two-way table, the axes (exact whatever the tolerance and iteration
+// settings) and their stopping rules, the standard coordinates and the
+// report values.
 //
 // Reference values of the hair x eye table (592 students, summed over
 // sex) come from a short script during development: the eigenvalues of
@@ -38,7 +39,7 @@ TEST(CorrAccur, DigitsFollowTheTolerance) {
   }
 }
 
-// The simple form of a table decomposed by the power method.
+// The simple form of a table decomposed as the command does (eigvrp).
 class CorrEngine : public corrtest::CorrTest {
  protected:
   int nr = 0, nc = 0, m = 0;
@@ -62,7 +63,6 @@ class CorrEngine : public corrtest::CorrTest {
     m = nc;
     values.assign(nc, 0);
     vec.assign(nc * nc, 0);
-    for (int i = 0; i < m; ++i) simple_start(nc, vec.data() + i * nc);
     return eigvrp(&m, nc, s.data(), start.data(), values.data(), vec.data(), 2);
   }
 };

@@ -243,7 +243,9 @@ TEST_F(CorrMapPlane, LabelsAreDrawnDeletedAndMoved) {
     EXPECT_EQ(rc, 1);
     EXPECT_EQ(black > 0, c.black) << black;
     EXPECT_EQ(red > 0, c.red) << red;
-    if (c.moved_dy) EXPECT_GT(moved, 0) << "the label at its new place";
+    if (c.moved_dy) {
+      EXPECT_GT(moved, 0) << "the label at its new place";
+    }
   }
 }
 
