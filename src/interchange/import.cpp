@@ -272,7 +272,7 @@ int import_() {
       return code;
     }
     VARREF* v = V[NV];
-    std::snprintf(v->name, sizeof v->name, "%s", name);
+    std::snprintf(v->name, sizeof v->name, "%.8s", name);
     std::snprintf(v->scale, sizeof v->scale, "%s", continuous ? "con" : krow == 12 ? "nom" : "ord");
     std::snprintf(v->miss, sizeof v->miss, "%s", miss);
     v->nmis = 0;

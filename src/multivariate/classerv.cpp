@@ -560,16 +560,6 @@ void pattern_line(int q, const int* vars, int rep, int count, int c0, char* line
   std::memcpy(line + at, t.data(), std::min<size_t>(t.size(), static_cast<size_t>(80 - at)));
 }
 
-namespace {
-// After a message: 0 when the user left (F10 or a hot key, or Esc when
-// leave_on_esc), else `stay`.
-int after_message(int stay, bool leave_on_esc) {
-  const int r = ifsmth(-1, " ");
-  if (r == 0 && (!IND4 || leave_on_esc)) return 0;
-  return stay;
-}
-}  // namespace
-
 int autocls(int q, int* k, const int* vars, int* sizes, int* members, int* classOf) {
   if (q > 12) {
     warn(lex(Lx::too_many_variables));

@@ -2,6 +2,7 @@
 // object browser, IND1 blocking, and warning boxes that fit the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,7 +57,8 @@ VARREF* category(const char* name, std::vector<double> freq, int nval, int nmis,
   for (int i = 0; i < k; ++i) {
     v->U.Q.freq[i] = freq[size_t(i)];
     v->U.Q.z[i] = i;
-    std::snprintf(v->U.Q.cnm + 13 * i, 13, "cat%d", i + 1);
+    const std::string name = "cat" + std::to_string(i + 1);
+    std::memcpy(v->U.Q.cnm + 13 * i, name.c_str(), std::min<size_t>(name.size() + 1, 12));
   }
   v->U.Q.ptr = static_cast<int*>(_calloc(data.size() + 1, sizeof(int), "test", __LINE__));
   for (size_t o = 0; o < data.size(); ++o) v->U.Q.ptr[o] = data[o];

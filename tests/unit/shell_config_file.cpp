@@ -81,8 +81,11 @@ TEST_F(InstalledConfig, DispatchTableHasOneRowPerMenuCommand) {
     for (int i = 0; i < node[k].count; ++i)
       if (node[node[k].children[i]].count == 0) menu_commands.insert(node[k].children[i]);
   for (int code : menu_commands) EXPECT_EQ(rows.count(code), 1u) << "menu command " << code;
-  for (int code : codes)
-    if (code != Cmd::quit_without_node) EXPECT_EQ(menu_commands.count(code), 1u) << "row " << code;
+  for (int code : codes) {
+    if (code != Cmd::quit_without_node) {
+      EXPECT_EQ(menu_commands.count(code), 1u) << "row " << code;
+    }
+  }
   EXPECT_EQ(rows.count(Cmd::quit_without_node), 1u);
   EXPECT_GE(Cmd::quit_without_node, kMaxNodes);
 }

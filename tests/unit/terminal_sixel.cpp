@@ -546,11 +546,15 @@ TEST(TermGfx, AForcedFormWinsOverTheTerminalsAnswer) {
     if (k.asks) {
       ASSERT_TRUE(read_until(c.master, got, term::kTerminalQuery)) << got;
       got.erase(0, got.find(term::kTerminalQuery) + std::strlen(term::kTerminalQuery));
-      if (k.reply) ASSERT_GT(write(c.master, k.reply, std::strlen(k.reply)), 0);
+      if (k.reply) {
+        ASSERT_GT(write(c.master, k.reply, std::strlen(k.reply)), 0);
+      }
     }
     EXPECT_TRUE(read_until(c.master, got, k.want, 2000)) << got.substr(0, 400);
     EXPECT_EQ(got.find(k.never), std::string::npos);
-    if (!k.asks) EXPECT_EQ(got.find("\x1b[c"), std::string::npos) << "no query";
+    if (!k.asks) {
+      EXPECT_EQ(got.find("\x1b[c"), std::string::npos) << "no query";
+    }
   }
 }
 
