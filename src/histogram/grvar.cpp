@@ -66,6 +66,22 @@ void drop(VARREF* v) {
   _free(v, "grvar", __LINE__);
 }
 
+// A new category variable of k categories with room for nobj values;
+// nullptr (nothing left behind) when memory is refused.
+VARREF* new_category_variable(const char* name, int k, const std::string& note, int nobj) {
+  VARREF* v = new_descriptor(name, false, k, note);
+  if (!v || !v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
+    drop(v);
+    return nullptr;
+  }
+  v->U.Q.ptr = static_cast<int*>(_calloc(std::max(nobj, 1), sizeof(int), "grvar", __LINE__));
+  if (!v->U.Q.ptr) {
+    drop(v);
+    return nullptr;
+  }
+  return v;
+}
+
 }  // namespace
 
 int maincred(const HistChart& c, const char* name) {
@@ -79,16 +95,8 @@ int maincred(const HistChart& c, const char* name) {
   VARREF* v = nullptr;
   if (h.cont) {
     // The classes as an ordinal variable, M1 the lowest.
-    v = new_descriptor(name, false, k, std::string(lex(Lx::classes_of_continuous_variable)) + from);
-    if (!v || !v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
-      drop(v);
-      return 3;
-    }
-    v->U.Q.ptr = static_cast<int*>(_calloc(std::max(nobj, 1), sizeof(int), "grvar", __LINE__));
-    if (!v->U.Q.ptr) {
-      drop(v);
-      return 3;
-    }
+    v = new_category_variable(name, k, std::string(lex(Lx::classes_of_continuous_variable)) + from, nobj);
+    if (!v) return 3;
     for (int j = 0; j < k; ++j) {
       std::snprintf(v->U.Q.cnm + 13 * j, 13, "M%d", j + 1);
       v->U.Q.z[j] = j;
@@ -146,16 +154,8 @@ int maincred(const HistChart& c, const char* name) {
       v->U.C.stdev = q > 0 && div > 0 ? std::sqrt(q / div) : 0;
     } else {
       // The categories in the shown order.
-      v = new_descriptor(name, false, k, std::string(lex(Lx::categories_in_new_order)) + from);
-      if (!v || !v->U.Q.freq || !v->U.Q.z || !v->U.Q.cnm) {
-        drop(v);
-        return 3;
-      }
-      v->U.Q.ptr = static_cast<int*>(_calloc(std::max(nobj, 1), sizeof(int), "grvar", __LINE__));
-      if (!v->U.Q.ptr) {
-        drop(v);
-        return 3;
-      }
+      v = new_category_variable(name, k, std::string(lex(Lx::categories_in_new_order)) + from, nobj);
+      if (!v) return 3;
       for (int p = 0; p < k; ++p) {
         std::memcpy(v->U.Q.cnm + 13 * p, src->U.Q.cnm + 13 * order[p], 13);
         v->U.Q.z[p] = src->U.Q.z[order[p]];
