@@ -363,8 +363,8 @@ int import_() {
     unconverted += c.unconverted;
   }
   if (res.glued_tokens || unconverted)
-    warn1("Some numbers were joined to letters or signs, or held no digits", 3);
-  if (odd) warn1("Values equal to a missing code were taken as missing", 3);
+    warn1(lex(Lx::numbers_joined_to_letters), 3);
+  if (odd) warn1(lex(Lx::missing_codes_taken_as_missing), 3);
 
   int nobj = objects;
   switch (res.status) {

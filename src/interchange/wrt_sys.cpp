@@ -100,7 +100,7 @@ int wrt_sys() {
   for (int v : strings)
     if (names_lossy(V[v])) {
       // Said once: the file is still written, the user knows what changes.
-      warn1("Blank or repeated category names read back as missing or merged", 3);
+      warn1(lex(Lx::category_names_missing_or_merged), 3);
       break;
     }
 

@@ -382,7 +382,7 @@ bool resolve_dir(const Panel& pn, const std::string& typed, std::string& out) {
 
 bool enter_dir(Panel& pn, const std::string& dir) {
   if (dir.size() > size_t(kPathMax)) {
-    warn1("The path is too long", 3);
+    warn1(lex(Lx::panel_path_too_long), 3);
     return false;
   }
   std::string old = pn.cur_dir;
@@ -454,7 +454,7 @@ bool set_drivepath(Panel& pn, const std::string& text) {
   }
   out_title_wildc(pn);
   if (resolved.size() > size_t(kPathMax)) {
-    warn1("The path is too long", 3);
+    warn1(lex(Lx::panel_path_too_long), 3);
     return false;
   }
   pn.cur_dir = resolved;
@@ -476,7 +476,7 @@ std::string result_dir(const Panel& pn, const std::string& dir) {
 
 bool fits_slot(const std::string& name) {
   if (name.size() > 12) {
-    warn1("The name is too long for this program", 3);
+    warn1(lex(Lx::name_too_long_for_program), 3);
     return false;
   }
   return true;
@@ -485,7 +485,7 @@ bool fits_slot(const std::string& name) {
 bool return_path(const Panel& pn, const std::string& dir, char* path) {
   std::string r = result_dir(pn, dir);
   if (r.size() >= 80) {
-    warn1("The path is too long", 3);
+    warn1(lex(Lx::panel_path_too_long), 3);
     return false;
   }
   std::snprintf(path, 80, "%s", r.c_str());
@@ -613,7 +613,7 @@ int edit_path(Panel& pn, char* path, char (*names)[13], int* count, bool want_fi
   if (key == 0x011B) return 11;
   if (key == 0x0F09) return 3;
   if (typed.size() > size_t(kPathMax)) {
-    warn1("The path is too long", 3);
+    warn1(lex(Lx::panel_path_too_long), 3);
     return 1;
   }
   std::string dir, last;

@@ -93,7 +93,7 @@ TEST(LexiconFile, LayoutAsTheReaderExpects) {
   ASSERT_FALSE(lx.count_line.empty());
   for (char c : lx.count_line) ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(c))) << lx.count_line;
   const size_t n = std::stoul(lx.count_line);
-  EXPECT_GE(n, 682u) << "the program refers to entries 0 to 681";
+  EXPECT_GE(n, 687u) << "the program refers to entries 0 to 686";
   EXPECT_EQ(lx.lines.size(), n) << "count line and number of entry lines differ";
   EXPECT_FALSE(lx.crlf) << "lines must end with a single line feed";
   EXPECT_TRUE(lx.last_line_ends);
