@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
 
 #include "base/_alloc.h"
 #include "numerics/tridiag.h"

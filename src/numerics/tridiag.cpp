@@ -112,11 +112,11 @@ int mrrr_top(int n, const double* d0, const double* e0, int m, double floor, dou
           iwork.get(), &info);
   if (info != 0) return 0;
   // w now holds the refined, unshifted eigenvalues of the range.
-  for (int j = dol - 1; j < dou; ++j)
-    if (!std::isfinite(w[j])) return 0;
   int kept = 0;
-  for (int j = dol - 1; j < dou; ++j)
+  for (int j = dol - 1; j < dou; ++j) {
+    if (!std::isfinite(w[j])) return 0;
     if (w[j] >= floor) order[kept++] = j;
+  }
   std::sort(order.get(), order.get() + kept, [&](int a, int b) { return w[a] > w[b]; });
   kept = std::min(kept, m);
   // The columns to the front, largest first, through a scratch copy.

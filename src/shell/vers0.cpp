@@ -259,16 +259,10 @@ int keyask(int parent, int top, int left, int right) {
         // The information screens leave IND4 as their own Esc set it; the
         // menu's "went back" flag is kept, so that the next command key
         // is taken.
-        case key::kF2: {
-          const int went_back = IND4;
-          const int r = f2();
-          IND4 = went_back;
-          if (r == 0) return -1;
-          break;
-        }
+        case key::kF2:
         case key::kF3: {
           const int went_back = IND4;
-          const int r = oref();
+          const int r = CH == key::kF2 ? f2() : oref();
           IND4 = went_back;
           if (r == 0) return -1;
           break;
