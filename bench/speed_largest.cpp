@@ -24,6 +24,7 @@
 #include "multivariate/classerv.h"
 #include "multivariate/corrserv.h"
 #include "shell/globals.h"
+#include "largest_db.h"
 
 namespace fs = std::filesystem;
 
@@ -96,61 +97,21 @@ void BM_ImportTextLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportTextLargest)->Unit(benchmark::kMillisecond);
 
-constexpr int kVars = 100;
-
-struct Db {
-  fs::path dir = fs::temp_directory_path() / ("tavo_bench_largest_" + std::to_string(::getpid()));
-  Db() {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::snprintf(PATHSD, sizeof PATHSD, "%s", dir.c_str());
-    for (int v = 0; v < kVars; ++v) {
-      sinit(5);
-      VARREF* d = V[NV];
-      std::snprintf(d->name, sizeof d->name, "X%d", v);
-      d->nval = kMaxObjects;
-      d->U.Q.ptr = static_cast<int*>(_malloc(sizeof(int) * kMaxObjects, "bench", 0));
-      for (int o = 0; o < kMaxObjects; ++o) d->U.Q.ptr[o] = (o * 7 + v) % 5;
-      ++NV;
-    }
-    NO = kMaxObjects;
-    for (int v = 0; v < kVars; ++v) fstore(V[v]->name, 1);
-    clear();
-  }
-  ~Db() {
-    clear();
-    fs::remove_all(dir);
-  }
-  static void clear() {
-    while (NV > 0) delete_var(NV - 1);
-    if (FV) {
-      _free(FV, "bench", 0);
-      FV = nullptr;
-    }
-    EACHREAD = 0;
-  }
-};
+using benchdb::LargestDb;
 
 // Loading 100 category variables of 32,767 objects.
 void BM_LoadLargest(benchmark::State& state) {
-  Db db;
-  for (auto _ : state) {
-    for (int v = 0; v < kVars; ++v) {
-      char name[9];
-      std::snprintf(name, sizeof name, "X%d", v);
-      benchmark::DoNotOptimize(load_var(name));
-    }
-    state.PauseTiming();
-    Db::clear();
-    state.ResumeTiming();
-  }
+  LargestDb db("largest");
+  db.make_on_disk();
+  benchdb::load_all(state);
 }
 BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond);
 
 // One pass over a variable of 32,767 values while data are on disk: the
 // pass starts with no values buffered.
 void BM_DiskScanLargest(benchmark::State& state) {
-  Db db;
+  LargestDb db("largest");
+  db.make_on_disk();
   EACHREAD = 1;
   load_var("X0");
   for (auto _ : state) {
